@@ -1,0 +1,40 @@
+# Shared helpers for the scripts in this folder. Source it, do not run it.
+
+BRINDLEMOOR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Debian packages needed to build and test everything.
+BRINDLEMOOR_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  rapidjson-dev libyaml-cpp-dev python3 python3-yaml
+  xvfb xauth fonts-liberation
+)
+
+# Installs the given Debian packages that are not installed yet: apt-get as
+# root, through sudo otherwise, and nothing at all when everything is present.
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then sudo=(sudo); else
+      echo "error: packages missing and not root, no sudo: ${missing[*]}" >&2; return 1
+    fi
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into the given folder; extra arguments go to cmake.
+build_into() {
+  local dir="$1"; shift
+  cmake -S "$BRINDLEMOOR_ROOT" -B "$BRINDLEMOOR_ROOT/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$BRINDLEMOOR_ROOT/$dir" -j "$(nproc)"
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Placeholder; replaced by the nesting state of the transformer.
+namespace brindlemoor { struct NestingState {}; }
