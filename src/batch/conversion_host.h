@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/pointer.h"
+
 namespace brindlemoor {
 
 // Where results go: Option1 sends them to the folder in Text1, Option2 beside
@@ -15,9 +17,6 @@ struct OutputOptions {
   std::string text1;
   bool exact = false;  // standard YAML through a real JSON parser
 };
-
-// The window's pointer setting.
-enum class Pointer { Normal = 0, Hourglass = 11, Hand = 99 };
 
 // One failure of the run, already phrased for the user.
 struct RunFailure {

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "batch/error_report.h"
+#include "platform/error_report.h"
 
 namespace brindlemoor {
 

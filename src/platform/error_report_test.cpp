@@ -1,4 +1,4 @@
-#include "batch/error_report.h"
+#include "platform/error_report.h"
 
 #include <gtest/gtest.h>
 
