@@ -1,0 +1,365 @@
+#include "engine/line_transformer.h"
+
+#include <array>
+#include <cstring>
+
+namespace brindlemoor {
+namespace {
+
+// Calls `fn(index, begin, end, first_mark, end_mark, chars)` for each colon
+// segment of the comma part line[begin, end), whose punctuation is
+// marks[first_mark, end_mark). Segments are split at every ":" outside
+// strings, empty ones included, and numbered from 0; `chars` is the set of
+// punctuation the segment holds.
+template <typename Fn>
+void ForEachColonSegment(const std::vector<Mark>& marks, std::size_t begin, std::size_t end,
+                         std::size_t first_mark, std::size_t end_mark, Fn&& fn) {
+  std::size_t index = 0;
+  for (;;) {
+    std::size_t mark = first_mark;
+    unsigned chars = 0;
+    while (mark < end_mark && marks[mark].ch() != kColon) chars |= marks[mark++].ch();
+    const std::size_t segment_end = mark < end_mark ? marks[mark].pos() : end;
+    fn(index, begin, segment_end, first_mark, mark, chars);
+    if (mark == end_mark) return;
+    begin = segment_end + 1;
+    first_mark = mark + 1;
+    ++index;
+  }
+}
+
+// Index of the first "," mark at or after `mark`, or marks.size().
+std::size_t NextComma(const std::vector<Mark>& marks, std::size_t mark) {
+  while (mark < marks.size() && marks[mark].ch() != kComma) ++mark;
+  return mark;
+}
+
+// TrimBlanks for a whole line, whose indentation may be long: runs of eight
+// spaces are skipped a word at a time.
+std::string_view TrimLine(std::string_view line) {
+  std::size_t begin = 0;
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
+  while (line.size() - begin >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + begin, 8);
+    if (word != kEightSpaces) break;
+    begin += 8;
+  }
+  return TrimBlanks(line.substr(begin));
+}
+
+// Offset just past the string literal that opens at text[begin] (a quotation
+// mark), or npos when it is not closed within `text`.
+std::size_t StringEnd(std::string_view text, std::size_t begin) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = begin + 1;
+  for (;;) {
+    while (i < n && p[i] != '"' && p[i] != '\\') ++i;
+    if (i >= n) return std::string_view::npos;
+    if (p[i] == '"') return i + 1;
+    i += 2;
+  }
+}
+
+// Bytes of a bare value (number, true, false) that the short cut takes as
+// they are: none of them is punctuation, a blank, a quotation mark or a
+// letter that could begin "null".
+constexpr std::array<bool, 256> MakeBareTable() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (unsigned char c : {'"', ':', ',', '{', '}', '[', ']', 'n', 'N', ' ', '\t'}) {
+    table[c] = false;
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kBareTable = MakeBareTable();
+
+// Where produced texts go: a string of its own each, or all of them appended
+// to one text with a terminator after each.
+class ListSink {
+ public:
+  explicit ListSink(std::vector<std::string>& produced) : produced_(produced) {}
+  std::string& Open(std::size_t size) {
+    std::string& text = produced_.emplace_back();
+    text.reserve(size);
+    return text;
+  }
+  void Close() {}
+
+ private:
+  std::vector<std::string>& produced_;
+};
+
+class TextSink {
+ public:
+  TextSink(std::string& out, std::string_view terminator) : out_(out), terminator_(terminator) {}
+  std::string& Open(std::size_t) { return out_; }
+  void Close() {
+    out_.append(terminator_);
+    ++count_;
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::string& out_;
+  std::string_view terminator_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+void LineTransformer::ResetNesting() {
+  state_ = NestingState{};
+  next_prefix_ = Prefix{};
+}
+
+void LineTransformer::ConvertLine(std::string_view line, std::vector<std::string>& produced) {
+  ListSink sink(produced);
+  Convert(line, sink);
+}
+
+std::size_t LineTransformer::ConvertLineInto(std::string_view line, std::string& out,
+                                             std::string_view terminator) {
+  TextSink sink(out, terminator);
+  Convert(line, sink);
+  return sink.count();
+}
+
+std::string LineTransformer::NextPrefix() const {
+  std::string text;
+  AppendPrefix(text, next_prefix_);
+  return text;
+}
+
+void LineTransformer::AppendPrefix(std::string& out, const Prefix& prefix) {
+  if (prefix.object_level > 0) AppendIdents(out, prefix.object_level, true);
+  // Two spaces per level are exactly as wide as the list marker they stand for.
+  if (prefix.list_level > 0) AppendIdents(out, prefix.list_level, !prefix.list_marker);
+}
+
+std::size_t LineTransformer::PrefixSize(const Prefix& prefix) {
+  std::size_t size = 0;
+  if (prefix.object_level > 0) size += 2 * static_cast<std::size_t>(prefix.object_level);
+  if (prefix.list_level > 0) size += 2 * static_cast<std::size_t>(prefix.list_level);
+  return size;
+}
+
+template <typename Sink>
+void LineTransformer::Produce(Sink& sink, const Prefix& prefix, std::string_view text) {
+  std::string& out = sink.Open(PrefixSize(prefix) + text.size());
+  AppendPrefix(out, prefix);
+  out.append(text);
+  sink.Close();
+}
+
+void LineTransformer::UpdatePrefix() {
+  next_prefix_ = Prefix{state_.ObjectIndentLevel, state_.ListPrefixLevel, state_.ListItemPending};
+}
+
+std::string_view LineTransformer::BracketBreakText() {
+  if (state_.BracketBreakLevel <= 0) return {};
+  if (bracket_break_level_ != state_.BracketBreakLevel) {
+    bracket_break_ = "\r\n";
+    AppendIdents(bracket_break_, state_.BracketBreakLevel, false);
+    bracket_break_level_ = state_.BracketBreakLevel;
+  }
+  return bracket_break_;
+}
+
+template <typename Sink>
+void LineTransformer::Convert(std::string_view line, Sink& sink) {
+  // Blanks around the whole line never reach the output: every text made from
+  // them is trimmed. Dropping them first saves scanning indentation again.
+  line = TrimLine(line);
+  if (short_cuts_ && (ConvertLonePunctuation(line) || ConvertMember(line, sink))) return;
+  const unsigned chars = FindMarks(line, marks_);
+
+  if (chars & kColon) {
+    if ((chars & kComma) && state_.InArray) state_.ListItemPending = false;
+    // Each comma part is rewritten on its own and produces at most one text.
+    std::size_t begin = 0;
+    std::size_t first_mark = 0;
+    for (;;) {
+      const std::size_t comma = NextComma(marks_, first_mark);
+      const std::size_t end = comma < marks_.size() ? marks_[comma].pos() : line.size();
+      ConvertCommaPart(line, begin, end, first_mark, comma, sink);
+      if (comma == marks_.size()) break;
+      begin = end + 1;
+      first_mark = comma + 1;
+    }
+    return;
+  }
+
+  // A line without ":" moves the nesting state; inside a list its items are
+  // produced as list entries.
+  if ((chars & kOpenBrace) && state_.InArray) state_.ListItemPending = true;
+  state_.AddPrefix(chars, line.size(), false);
+  UpdatePrefix();
+  if (state_.InArray) ConvertListItems(line, sink);
+}
+
+// A line that is one "{", "}", "[" or "]", maybe with a comma after it, or
+// empty. The general rewriting only moves the nesting state for it: no ":",
+// and a list item made of it cleans to nothing.
+bool LineTransformer::ConvertLonePunctuation(std::string_view line) {
+  unsigned chars = 0;
+  if (!line.empty()) {
+    if (line.size() > 2 || (line.size() == 2 && line[1] != ',')) return false;
+    switch (line[0]) {
+      case '{': chars = kOpenBrace; break;
+      case '}': chars = kCloseBrace; break;
+      case '[': chars = kOpenBracket; break;
+      case ']': chars = kCloseBracket; break;
+      default: return false;
+    }
+  }
+  if (chars == kOpenBrace && state_.InArray) state_.ListItemPending = true;
+  state_.AddPrefix(chars, line.size(), false);
+  UpdatePrefix();
+  return true;
+}
+
+// A line `"key": value` with an optional comma at its end, where the value
+// is a string literal or a bare value without punctuation, blanks or an "n".
+// The general rewriting produces the key's and the value's text joined by
+// ": ", trimmed, and moves nothing but ListItemPending.
+template <typename Sink>
+bool LineTransformer::ConvertMember(std::string_view line, Sink& sink) {
+  const std::size_t n = line.size();
+  if (n == 0 || line[0] != '"') return false;
+  const std::size_t key_end = StringEnd(line, 0);
+  if (key_end == std::string_view::npos) return false;
+  std::size_t i = key_end;
+  while (i < n && IsBlank(line[i])) ++i;
+  if (i == n || line[i] != ':') return false;
+  ++i;
+  while (i < n && IsBlank(line[i])) ++i;
+  if (i == n) return false;
+
+  std::string_view value;
+  if (line[i] == '"') {
+    const std::size_t value_end = StringEnd(line, i);
+    if (value_end == std::string_view::npos) return false;
+    value = line.substr(i + 1, value_end - i - 2);
+    i = value_end;
+  } else {
+    const std::size_t value_begin = i;
+    while (i < n && kBareTable[static_cast<unsigned char>(line[i])]) ++i;
+    value = line.substr(value_begin, i - value_begin);
+  }
+  while (i < n && IsBlank(line[i])) ++i;
+  bool comma = false;
+  if (i < n && line[i] == ',') {
+    comma = true;
+    ++i;
+  }
+  if (i != n) return false;
+
+  if (comma && state_.InArray) state_.ListItemPending = false;
+  // The produced text is key, ": ", value, trimmed as a whole: the key loses
+  // its leading blanks, the value its trailing ones, and a value of blanks
+  // only takes the space after the colon with it.
+  const std::string_view key = line.substr(1, key_end - 2);
+  std::size_t key_begin = 0;
+  while (key_begin < key.size() && IsBlank(key[key_begin])) ++key_begin;
+  std::size_t value_size = value.size();
+  while (value_size > 0 && IsBlank(value[value_size - 1])) --value_size;
+  const std::string_view colon = value_size > 0 ? ": " : ":";
+  const std::size_t text_size = key.size() - key_begin + colon.size() + value_size;
+  std::string& out = sink.Open(PrefixSize(next_prefix_) + text_size);
+  AppendPrefix(out, next_prefix_);
+  out.append(key.data() + key_begin, key.size() - key_begin);
+  out.append(colon);
+  out.append(value.data(), value_size);
+  sink.Close();
+  UpdatePrefix();
+  return true;
+}
+
+template <typename Sink>
+void LineTransformer::ConvertCommaPart(std::string_view line, std::size_t begin,
+                                       std::size_t end, std::size_t first_mark,
+                                       std::size_t end_mark, Sink& sink) {
+  if (begin == end) {
+    // An empty part (after a trailing comma) moves nothing and produces
+    // nothing; only the prefix is brought up to date.
+    UpdatePrefix();
+    return;
+  }
+  unsigned part_chars = 0;
+  for (std::size_t i = first_mark; i < end_mark; ++i) part_chars |= marks_[i].ch();
+  const bool has_colon = (part_chars & kColon) != 0;
+
+  // The nesting state moves first: values (the odd segments) count their
+  // braces and brackets, or the whole part when it has no ":". The clean-up
+  // below reads only the BracketBreak that results.
+  if (has_colon) {
+    ForEachColonSegment(marks_, begin, end, first_mark, end_mark,
+                        [&](std::size_t index, std::size_t b, std::size_t e, std::size_t,
+                            std::size_t, unsigned chars) {
+                          if (index % 2 == 1) {
+                            state_.AddPrefix(chars, TrimBlanks(line.substr(b, e - b)).size(),
+                                             true);
+                          }
+                        });
+  } else {
+    state_.AddPrefix(part_chars, TrimBlanks(line.substr(begin, end - begin)).size(), true);
+  }
+
+  work_.clear();
+  cleaner_.Begin(&work_, (part_chars & kOpenBracket) ? BracketBreakText() : std::string_view());
+  if (has_colon) {
+    ForEachColonSegment(marks_, begin, end, first_mark, end_mark,
+                        [&](std::size_t index, std::size_t b, std::size_t e, std::size_t fm,
+                            std::size_t em, unsigned) {
+                          FeedReplaced(line, b, e, fm, em);
+                          if (index % 2 == 0) cleaner_.Feed(": ");
+                        });
+  } else {
+    FeedReplaced(line, begin, end, first_mark, end_mark);
+  }
+  cleaner_.End();
+
+  // The emptiness test comes before the trim: blanks alone still produce the
+  // prefix.
+  if (!work_.empty()) Produce(sink, next_prefix_, TrimBlanks(work_));
+  UpdatePrefix();
+}
+
+template <typename Sink>
+void LineTransformer::ConvertListItems(std::string_view line, Sink& sink) {
+  const Prefix item{state_.ObjectIndentLevel, state_.ListPrefixLevel, true};
+  std::size_t begin = 0;
+  std::size_t first_mark = 0;
+  for (;;) {
+    const std::size_t comma = NextComma(marks_, first_mark);
+    const std::size_t end = comma < marks_.size() ? marks_[comma].pos() : line.size();
+    work_.clear();
+    cleaner_.Begin(&work_, std::string_view());  // "[" is removed here
+    cleaner_.Feed(line.substr(begin, end - begin));
+    cleaner_.End();
+    const std::string_view text = TrimBlanks(work_);
+    if (!text.empty()) Produce(sink, item, text);
+    if (comma == marks_.size()) break;
+    begin = end + 1;
+    first_mark = comma + 1;
+  }
+}
+
+void LineTransformer::FeedReplaced(std::string_view line, std::size_t begin, std::size_t end,
+                                   std::size_t first_mark, std::size_t end_mark) {
+  const std::string_view trimmed = TrimBlanks(line.substr(begin, end - begin));
+  for (std::size_t i = first_mark; i < end_mark; ++i) {
+    if (marks_[i].ch() == kOpenBracket) {
+      const auto trimmed_begin = static_cast<std::size_t>(trimmed.data() - line.data());
+      const SpaceReplaced parts = ReplaceSpaceIn(trimmed, marks_[i].pos() - trimmed_begin);
+      cleaner_.Feed(parts.head);
+      cleaner_.Feed(parts.tail);
+      return;
+    }
+  }
+  cleaner_.Feed(trimmed);
+}
+
+}  // namespace brindlemoor
