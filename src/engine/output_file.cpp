@@ -1,0 +1,201 @@
+#include "engine/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
+namespace brindlemoor {
+namespace {
+
+constexpr std::size_t kBlock = 256 * 1024;
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+
+void PutUnit(std::uint32_t unit, std::string* out) {
+  out->push_back(static_cast<char>(unit & 0xFF));
+  out->push_back(static_cast<char>(unit >> 8));
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+void AppendUtf16Le(std::string_view text, std::string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      out->push_back(static_cast<char>(c));
+      out->push_back('\0');
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    std::size_t len = 0;
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < n && IsContinuation(p[i + 1])) {
+      cp = ((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && IsContinuation(p[i + 1]) &&
+               IsContinuation(p[i + 2])) {
+      cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+      len = cp >= 0x800 ? 3 : 0;  // overlong forms are not UTF-8
+    } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && IsContinuation(p[i + 1]) &&
+               IsContinuation(p[i + 2]) && IsContinuation(p[i + 3])) {
+      cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
+           (p[i + 3] & 0x3Fu);
+      len = cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
+    }
+    if (len == 0) {
+      PutUnit(0xDC00 + c, out);  // a byte that is not UTF-8, kept
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      PutUnit(0xD800 + (cp >> 10), out);
+      PutUnit(0xDC00 + (cp & 0x3FF), out);
+    } else {
+      PutUnit(cp, out);
+    }
+    i += len;
+  }
+}
+
+bool WriteOutputText(std::string_view text, const std::string& path, int mode,
+                     bool source_is_unicode, std::string* err) {
+  OutputFile file;
+  const auto open_mode = mode <= 1 ? OutputFile::Mode::kReplace : OutputFile::Mode::kAppend;
+  if (!file.Open(path, open_mode, source_is_unicode, /*write_through=*/false, err)) return false;
+  if (!file.Write(text, err)) {
+    file.Close(nullptr);
+    return false;
+  }
+  return file.Close(err);
+}
+
+OutputFile::~OutputFile() { Close(nullptr); }
+
+bool OutputFile::Open(const std::string& path, Mode mode, bool unicode, bool write_through,
+                      std::string* err) {
+  Close(nullptr);
+  name_ = path;
+  unicode_ = unicode;
+  write_through_ = write_through;
+  const int flags =
+      O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::kReplace ? O_TRUNC : O_APPEND);
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ < 0) {
+    *err = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (unicode_) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      *err = path + ": " + std::strerror(errno);
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    if (st.st_size == 0) buffer_.append(kUtf16LeMark);
+  }
+  return true;
+}
+
+bool OutputFile::OpenStream(std::ostream& out, const std::string& name, bool unicode,
+                            std::string* err) {
+  Close(nullptr);
+  (void)err;
+  name_ = name;
+  stream_ = &out;
+  unicode_ = unicode;
+  write_through_ = false;
+  if (unicode_) buffer_.append(kUtf16LeMark);
+  return true;
+}
+
+void OutputFile::Append(std::string_view text) {
+  if (unicode_) {
+    AppendUtf16Le(text, &buffer_);
+  } else {
+    buffer_.append(text);
+  }
+}
+
+bool OutputFile::Write(std::string_view text, std::string* err) {
+  if (!IsOpen()) {
+    *err = name_ + ": " + std::strerror(EBADF);
+    return false;
+  }
+  Append(text);
+  if (write_through_ || buffer_.size() >= kBlock) return Flush(err);
+  return true;
+}
+
+bool OutputFile::WriteLine(std::string_view text, std::string* err) {
+  if (!IsOpen()) {
+    *err = name_ + ": " + std::strerror(EBADF);
+    return false;
+  }
+  Append(text);
+  Append("\r\n");
+  if (write_through_ || buffer_.size() >= kBlock) return Flush(err);
+  return true;
+}
+
+bool OutputFile::Flush(std::string* err) {
+  if (buffer_.empty()) return true;
+  if (stream_ != nullptr) {
+    errno = 0;
+    stream_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    if (!stream_->good()) {
+      *err = name_ + ": " + (errno != 0 ? std::strerror(errno) : "write error");
+      return false;
+    }
+    return true;
+  }
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = name_ + ": " + std::strerror(errno);
+      buffer_.clear();
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool OutputFile::Close(std::string* err) {
+  if (!IsOpen()) return true;
+  std::string ignored;
+  if (err == nullptr) err = &ignored;
+  bool ok = Flush(err);
+  if (stream_ != nullptr) {
+    stream_->flush();
+    if (ok && !stream_->good()) {
+      *err = name_ + ": write error";
+      ok = false;
+    }
+    stream_ = nullptr;
+  } else {
+    if (::close(fd_) != 0 && ok) {
+      *err = name_ + ": " + std::strerror(errno);
+      ok = false;
+    }
+    fd_ = -1;
+  }
+  buffer_.clear();
+  return ok;
+}
+
+}  // namespace brindlemoor

@@ -1,0 +1,434 @@
+#include "engine/source_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+
+namespace brindlemoor {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+bool IsWide(SourceEncoding encoding) {
+  return encoding == SourceEncoding::kUtf16Le || encoding == SourceEncoding::kUtf16Be ||
+         encoding == SourceEncoding::kUtf32Le || encoding == SourceEncoding::kUtf32Be;
+}
+
+std::size_t UnitSize(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::kUtf16Le:
+    case SourceEncoding::kUtf16Be:
+      return 2;
+    case SourceEncoding::kUtf32Le:
+    case SourceEncoding::kUtf32Be:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+std::uint32_t Unit(const unsigned char* p, SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::kUtf16Le:
+      return p[0] | (p[1] << 8);
+    case SourceEncoding::kUtf16Be:
+      return (p[0] << 8) | p[1];
+    case SourceEncoding::kUtf32Le:
+      return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+             (std::uint32_t{p[3]} << 24);
+    default:
+      return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+             (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+  }
+}
+
+std::string IncompleteUnit(SourceEncoding encoding, std::uint64_t offset) {
+  const char* kind = UnitSize(encoding) == 2 ? "UTF-16" : "UTF-32";
+  return std::string("incomplete ") + kind + " character at byte offset " +
+         std::to_string(offset);
+}
+
+std::string InvalidUtf32(std::uint32_t value, std::uint64_t offset) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(value));
+  return std::string("invalid UTF-32 value ") + hex + " at byte offset " + std::to_string(offset);
+}
+
+// The index of the first CR or LF in data[from, size), or size.
+std::size_t FindTerminator(const char* data, std::size_t from, std::size_t size) {
+  const char* begin = data + from;
+  const char* end = data + size;
+  const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+  const char* stop = lf != nullptr ? static_cast<const char*>(lf) : end;
+  const void* cr = std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin));
+  if (cr != nullptr) stop = static_cast<const char*>(cr);
+  return static_cast<std::size_t>(stop - data);
+}
+
+}  // namespace
+
+UnicodeMark ClassifyUnicodeMark(std::string_view first_bytes) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(first_bytes[i]); };
+  const std::size_t n = first_bytes.size();
+  UnicodeMark mark;
+  if (n >= 4 && byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0) {
+    mark = {SourceEncoding::kUtf32Le, true, false, 4};
+  } else if (n >= 4 && byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) {
+    mark = {SourceEncoding::kUtf32Be, true, false, 4};
+  } else if (n >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    mark = {SourceEncoding::kUtf8, false, true, 3};
+  } else if (n >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+    mark = {SourceEncoding::kUtf16Le, true, false, 2};
+  } else if (n >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+    mark = {SourceEncoding::kUtf16Be, true, false, 2};
+  }
+  return mark;
+}
+
+void AppendUtf8(std::uint32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+SourceReader::SourceReader() = default;
+
+SourceReader::~SourceReader() { Close(); }
+
+void SourceReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  stream_ = nullptr;
+  text_.clear();
+  text_.shrink_to_fit();
+  raw_.clear();
+  raw_.shrink_to_fit();
+}
+
+std::string SourceReader::Failure(const std::string& reason) const {
+  return name_ + ": " + reason;
+}
+
+bool SourceReader::DetectUnicodeMark(const std::string& path, std::string* err) {
+  Close();
+  name_ = path;
+  mark_.source_is_utf8 = false;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    *err = Failure(std::strerror(errno));
+    return false;
+  }
+  char head[4];
+  const long got = RawRead(head, sizeof head, err);
+  Close();
+  if (got < 0) return false;
+  mark_ = ClassifyUnicodeMark(std::string_view(head, static_cast<std::size_t>(got)));
+  return true;
+}
+
+bool SourceReader::Open(const std::string& path, std::string* err) {
+  Close();
+  name_ = path;
+  mark_.source_is_utf8 = false;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    *err = Failure(std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    *err = Failure(std::strerror(errno));
+    Close();
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *err = Failure(std::strerror(EISDIR));
+    Close();
+    return false;
+  }
+  total_size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (!Start(err) || !CheckLength(err) || !CheckUtf32Values(err)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool SourceReader::OpenStream(std::istream& in, const std::string& name, std::string* err) {
+  Close();
+  name_ = name;
+  mark_.source_is_utf8 = false;
+  stream_ = &in;
+  total_size_ = 0;
+  if (!Start(err)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+long SourceReader::RawRead(char* buffer, std::size_t size, std::string* err) {
+  if (stream_ != nullptr) {
+    stream_->read(buffer, static_cast<std::streamsize>(size));
+    const long got = static_cast<long>(stream_->gcount());
+    if (stream_->bad()) {
+      *err = Failure("read error");
+      return -1;
+    }
+    return got;
+  }
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd_, buffer + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = Failure(std::strerror(errno));
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+bool SourceReader::Start(std::string* err) {
+  text_.clear();
+  pos_ = scan_from_ = 0;
+  text_dropped_ = raw_consumed_ = text_produced_ = 0;
+  raw_len_ = 0;
+  pending_high_ = 0;
+  at_eof_ = delivered_ = finished_ = false;
+
+  char head[4];
+  const long got = RawRead(head, sizeof head, err);
+  if (got < 0) return false;
+  if (got < static_cast<long>(sizeof head)) at_eof_ = true;
+  const std::string_view head_view(head, static_cast<std::size_t>(got));
+  mark_ = ClassifyUnicodeMark(head_view);
+  const std::string_view rest = head_view.substr(mark_.mark_length);
+  raw_consumed_ = mark_.mark_length;
+  if (IsWide(mark_.encoding)) {
+    raw_.assign(kChunk + 8, '\0');
+    raw_len_ = rest.size();
+    std::memcpy(raw_.data(), rest.data(), rest.size());
+    if (at_eof_) return DecodeWide(err);
+  } else {
+    text_.assign(rest);
+    raw_consumed_ += rest.size();
+    text_produced_ = text_.size();
+  }
+  return true;
+}
+
+bool SourceReader::CheckLength(std::string* err) {
+  if (!IsWide(mark_.encoding) || total_size_ == 0) return true;
+  const std::uint64_t body = total_size_ - mark_.mark_length;
+  const std::uint64_t odd = body % UnitSize(mark_.encoding);
+  if (odd == 0) return true;
+  *err = Failure(IncompleteUnit(mark_.encoding, total_size_ - odd));
+  return false;
+}
+
+// UTF-32 values above U+10FFFF have no UTF-16 form. A file is checked before
+// its first line is returned, so such a file is refused before any result is
+// written for it.
+bool SourceReader::CheckUtf32Values(std::string* err) {
+  if (UnitSize(mark_.encoding) != 4 || fd_ < 0) return true;
+  std::vector<unsigned char> buffer(kChunk);
+  std::uint64_t offset = mark_.mark_length;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = Failure(std::strerror(errno));
+      return false;
+    }
+    if (n == 0) return true;
+    const std::size_t whole = static_cast<std::size_t>(n) / 4 * 4;
+    for (std::size_t i = 0; i < whole; i += 4) {
+      const std::uint32_t value = Unit(buffer.data() + i, mark_.encoding);
+      if (value > 0x10FFFF) {
+        *err = Failure(InvalidUtf32(value, offset + i));
+        return false;
+      }
+    }
+    if (whole == 0) return true;  // a trailing partial unit is CheckLength's matter
+    offset += whole;
+  }
+}
+
+// Decodes the whole units in raw_ into text_; a partial unit stays in raw_.
+// At the end of the source a partial unit is an error and a waiting high
+// surrogate is kept as a lone one.
+bool SourceReader::DecodeWide(std::string* err) {
+  const std::size_t unit = UnitSize(mark_.encoding);
+  const std::size_t whole = raw_len_ / unit * unit;
+  const auto* p = reinterpret_cast<const unsigned char*>(raw_.data());
+  const std::size_t before = text_.size();
+  for (std::size_t i = 0; i < whole; i += unit) {
+    const std::uint32_t u = Unit(p + i, mark_.encoding);
+    if (unit == 4) {
+      if (u > 0x10FFFF) {
+        *err = Failure(InvalidUtf32(u, raw_consumed_ + i));
+        return false;
+      }
+      AppendUtf8(u, &text_);
+      continue;
+    }
+    if (pending_high_ != 0) {
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((pending_high_ - 0xD800) << 10) + (u - 0xDC00), &text_);
+        pending_high_ = 0;
+        continue;
+      }
+      AppendUtf8(pending_high_, &text_);
+      pending_high_ = 0;
+    }
+    if (u < 0x80) {
+      text_.push_back(static_cast<char>(u));
+    } else if (u >= 0xD800 && u <= 0xDBFF) {
+      pending_high_ = u;
+    } else {
+      AppendUtf8(u, &text_);
+    }
+  }
+  raw_consumed_ += whole;
+  std::memmove(raw_.data(), raw_.data() + whole, raw_len_ - whole);
+  raw_len_ -= whole;
+  if (at_eof_) {
+    if (raw_len_ != 0) {
+      *err = Failure(IncompleteUnit(mark_.encoding, raw_consumed_));
+      return false;
+    }
+    if (pending_high_ != 0) AppendUtf8(pending_high_, &text_);
+    pending_high_ = 0;
+  }
+  text_produced_ += text_.size() - before;
+  return true;
+}
+
+bool SourceReader::Fill(std::string* err) {
+  if (pos_ > 0) {
+    text_.erase(0, pos_);
+    text_dropped_ += pos_;
+    scan_from_ -= pos_;
+    pos_ = 0;
+  }
+  if (at_eof_) return true;
+  if (IsWide(mark_.encoding)) {
+    const long n = RawRead(raw_.data() + raw_len_, kChunk, err);
+    if (n < 0) return false;
+    if (n == 0) at_eof_ = true;
+    raw_len_ += static_cast<std::size_t>(n);
+    return DecodeWide(err);
+  }
+  const std::size_t old = text_.size();
+  text_.resize(old + kChunk);
+  const long n = RawRead(text_.data() + old, kChunk, err);
+  if (n < 0) {
+    text_.resize(old);
+    return false;
+  }
+  text_.resize(old + static_cast<std::size_t>(n));
+  raw_consumed_ += static_cast<std::uint64_t>(n);
+  text_produced_ += static_cast<std::uint64_t>(n);
+  if (n == 0) at_eof_ = true;
+  return true;
+}
+
+SourceReader::ReadResult SourceReader::ReadLine(std::string_view* line, std::string* err) {
+  if (finished_ || (fd_ < 0 && stream_ == nullptr)) return ReadResult::kEnd;
+  for (;;) {
+    const char* data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t k = scan_from_ > pos_ ? scan_from_ : pos_;
+    k = FindTerminator(data, k, size);
+    if (k < size) {
+      if (data[k] == '\r' && k + 1 == size && !at_eof_) {
+        // A CR at the end of the buffer may be the first half of CR LF.
+        scan_from_ = k;
+        if (!Fill(err)) return ReadResult::kError;
+        continue;
+      }
+      *line = std::string_view(data + pos_, k - pos_);
+      const bool crlf = data[k] == '\r' && k + 1 < size && data[k + 1] == '\n';
+      pos_ = k + (crlf ? 2 : 1);
+      scan_from_ = pos_;
+      delivered_ = true;
+      return ReadResult::kLine;
+    }
+    if (!at_eof_) {
+      scan_from_ = k;
+      if (!Fill(err)) return ReadResult::kError;
+      continue;
+    }
+    // End of the source: what is left is the last line. An empty rest is a
+    // line of its own only after the UTF-8 mark (splitting the text at its
+    // terminators) or when the source has no line at all.
+    finished_ = true;
+    if (pos_ < size || mark_.encoding == SourceEncoding::kUtf8 || !delivered_) {
+      *line = std::string_view(data + pos_, size - pos_);
+      pos_ = size;
+      delivered_ = true;
+      return ReadResult::kLine;
+    }
+    return ReadResult::kEnd;
+  }
+}
+
+double SourceReader::FractionConsumed() const {
+  if (finished_) return 1.0;
+  if (total_size_ == 0) return 0.0;
+  const double text_done = static_cast<double>(text_dropped_ + pos_);
+  double raw_done;
+  if (IsWide(mark_.encoding)) {
+    const double body = static_cast<double>(raw_consumed_ - mark_.mark_length);
+    raw_done = text_produced_ == 0
+                   ? 0.0
+                   : text_done * body / static_cast<double>(text_produced_);
+    raw_done += static_cast<double>(mark_.mark_length);
+  } else {
+    raw_done = static_cast<double>(mark_.mark_length) + text_done;
+  }
+  const double fraction = raw_done / static_cast<double>(total_size_);
+  return fraction < 1.0 ? fraction : 1.0;
+}
+
+bool SourceReader::ReadSourceLines(const std::string& path, std::vector<std::string>* lines,
+                                   std::string* err) {
+  lines->clear();
+  if (!Open(path, err)) return false;
+  std::string_view line;
+  for (;;) {
+    switch (ReadLine(&line, err)) {
+      case ReadResult::kLine:
+        lines->emplace_back(line);
+        break;
+      case ReadResult::kEnd:
+        Close();
+        return true;
+      case ReadResult::kError:
+        Close();
+        return false;
+    }
+  }
+}
+
+}  // namespace brindlemoor
