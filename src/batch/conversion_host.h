@@ -3,6 +3,7 @@
 // with its list, options, progress bar and message boxes; the command-line
 // tool and the tests answer with plain values.
 
+#include <iosfwd>
 #include <string>
 
 #include "platform/pointer.h"
@@ -21,9 +22,11 @@ struct OutputOptions {
 // One failure of the run, already phrased for the user.
 struct RunFailure {
   std::string source;       // the source path concerned ("" when none)
-  std::string reason;       // the system's reason, e.g. "No such file or directory"
+  std::string reason;       // the system's reason, e.g. "No such file or directory",
+                            // or what else stopped the source
   std::string description;  // full sentence naming the file and the reason
   int statement = 0;        // statement number of the run that failed
+  std::string path;         // the file the reason concerns: the source or its result
 };
 
 class ConversionHost {
@@ -61,6 +64,16 @@ class ConversionHost {
   // True when every produced text must reach the file before the run goes
   // on (the window); false lets the writer buffer (the command-line tool).
   virtual bool WriteThrough() const { return true; }
+
+  // Lets a host feed a source from a stream and take its result as a stream
+  // (the command-line tool's "-": standard input to standard output). False
+  // (the default) means the source and its result are files.
+  virtual bool StreamsFor(const std::string& source, std::istream** in, std::ostream** out) {
+    (void)source;
+    (void)in;
+    (void)out;
+    return false;
+  }
 };
 
 }  // namespace brindlemoor

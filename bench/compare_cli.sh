@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Times brindlemoor-cli on a generated pretty-printed JSON file (about 100 MB)
+# against `cat FILE > OUT` (the floor: reading and writing the bytes) and the
+# python3 json + PyYAML route, and measures the tool's peak memory.
+#
+#   bench/compare_cli.sh [BUILD_DIR] [SIZE_MB]
+#
+# BUILD_DIR defaults to "build" (relative to the project root); SIZE_MB to 100.
+# Targets: the tool within 5x of cat, at least 20x faster than PyYAML, peak
+# memory under 64 MB whatever the file size.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+size_mb="${2:-100}"
+cli="$build/bin/brindlemoor-cli"
+if [ ! -x "$cli" ]; then
+  echo "error: $cli not found: build the project first (scripts/test)" >&2
+  exit 1
+fi
+python3 -c 'import yaml' 2>/dev/null || { echo "error: python3-yaml is missing" >&2; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/brindlemoor-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# Records keyed by id, each with a nested object: the layout the line
+# rewriting is made for (one member per line). Lists are left out: every
+# object that follows a list inside an object is indented one level deeper
+# by the rewriting rules, so a file with many of them gives a result that
+# grows with the square of their number, which would time the disk, not the
+# tool.
+python3 - "$work/big.json" "$size_mb" <<'PY'
+import json, random, sys
+path, size = sys.argv[1], int(sys.argv[2]) * 1000 * 1000
+rng = random.Random(7)
+words = ["alpha", "beta", "gamma", "delta", "harbour", "meadow", "ridge", "north",
+         "quartz", "willow", "ember", "slate"]
+with open(path, "w", encoding="utf-8", newline="\n") as out:
+    out.write("{\n")
+    written, i = 0, 0
+    while written < size:
+        record = {
+            "id": i,
+            "name": " ".join(rng.choice(words) for _ in range(3)),
+            "active": rng.random() < 0.5,
+            "score": round(rng.random() * 1000, 3),
+            "note": None,
+            "address": {"street": rng.choice(words) + " road " + str(rng.randint(1, 999)),
+                        "city": rng.choice(words).title(), "zip": str(rng.randint(10000, 99999))},
+            "owner": {"name": rng.choice(words).title(), "email": rng.choice(words) + "@example.org",
+                      "since": 1990 + rng.randint(0, 35)},
+        }
+        text = json.dumps(record, indent=2).replace("\n", "\n  ")
+        text = ('  "r%07d": ' % i) + text
+        if i:
+            out.write(",\n")
+        out.write(text)
+        written += len(text) + 2
+        i += 1
+    out.write("\n}\n")
+PY
+
+# Runs one command and prints "<seconds> <peak RSS in kB>". The peak is the
+# command's own high-water mark (VmHWM), sampled while it runs: the rusage of
+# children would also count the measuring python3 process that forked it.
+measure() {
+  python3 - "$@" <<'PY'
+import subprocess, sys, time
+start = time.perf_counter()
+child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
+peak = 0
+while child.poll() is None:
+    try:
+        with open(f"/proc/{child.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    peak = max(peak, int(line.split()[1]))
+    except OSError:
+        pass
+    time.sleep(0.002)
+elapsed = time.perf_counter() - start
+if child.returncode != 0:
+    sys.exit(f"error: {sys.argv[1]} failed with status {child.returncode}")
+print(f"{elapsed:.3f} {peak}")
+PY
+}
+
+file="$work/big.json"
+bytes=$(stat -c %s "$file")
+lines=$(wc -l < "$file")
+cat "$file" > /dev/null  # warm the page cache so every contender reads from memory
+
+read -r cat_s cat_kb < <(measure sh -c 'cat "$1" > "$2"' sh "$file" "$work/cat.out")
+mkdir "$work/out"
+read -r cli_s cli_kb < <(measure "$cli" -q -o "$work/out" "$file")
+read -r exact_s exact_kb < <(measure "$cli" -q --exact -o "$work/out" "$file")
+read -r py_s py_kb < <(measure python3 -c '
+import json, sys, yaml
+with open(sys.argv[1], encoding="utf-8") as f:
+    data = json.load(f)
+with open(sys.argv[2], "w", encoding="utf-8") as f:
+    yaml.safe_dump(data, f, sort_keys=False, allow_unicode=True)
+' "$file" "$work/py.yml")
+
+python3 - "$bytes" "$lines" "$cat_s" "$cat_kb" "$cli_s" "$cli_kb" "$exact_s" "$exact_kb" \
+  "$py_s" "$py_kb" <<'PY'
+import sys
+a = sys.argv[1:]
+size, lines = int(a[0]), int(a[1])
+rows = [("cat FILE > OUT", float(a[2]), int(a[3])),
+        ("brindlemoor-cli", float(a[4]), int(a[5])),
+        ("brindlemoor-cli --exact", float(a[6]), int(a[7])),
+        ("python3 json + PyYAML", float(a[8]), int(a[9]))]
+mb = size / 1e6
+print(f"source: {mb:.1f} MB, {lines} lines of pretty-printed JSON")
+print(f"{'':26}{'seconds':>9}{'MB/s':>9}{'lines/s':>12}{'peak RSS':>12}")
+for name, s, kb in rows:
+    print(f"{name:26}{s:9.3f}{mb / s:9.1f}{lines / s:12.0f}{kb / 1024:9.1f} MB")
+cat_s, cli_s, exact_s, py_s, cli_mb = rows[0][1], rows[1][1], rows[2][1], rows[3][1], rows[1][2] / 1024
+def verdict(ok): return "met" if ok else "NOT met"
+print()
+print(f"brindlemoor-cli / cat      = {cli_s / cat_s:6.1f}x slower  (target: within 5x: {verdict(cli_s <= 5 * cat_s)})")
+print(f"PyYAML / brindlemoor-cli   = {py_s / cli_s:6.1f}x faster  (target: at least 20x: {verdict(py_s >= 20 * cli_s)})")
+print(f"PyYAML / cli --exact       = {py_s / exact_s:6.1f}x faster  (target: at least 10x: {verdict(py_s >= 10 * exact_s)})")
+print(f"brindlemoor-cli peak RSS   = {cli_mb:6.1f} MB      (target: under 64 MB: {verdict(cli_mb < 64)})")
+PY

@@ -1,0 +1,341 @@
+#include "batch/conversion_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <istream>
+#include <new>
+#include <system_error>
+
+#include "batch/output_path.h"
+#include "engine/exact/exact_converter.h"
+#include "filelist/path_checks.h"
+#include "platform/error_report.h"
+
+namespace brindlemoor {
+namespace {
+
+constexpr char kStandardInput[] = "standard input";
+constexpr char kStandardOutput[] = "standard output";
+
+// Engine messages read "<path>: <reason>"; the reason alone is kept apart.
+std::string ReasonOf(const std::string& message, const std::string& path) {
+  const std::string prefix = path + ": ";
+  if (message.compare(0, prefix.size(), prefix) == 0) return message.substr(prefix.size());
+  return message;
+}
+
+// True when writing `result` would overwrite `source` itself: the same file,
+// also through a link or another spelling of its path. A result that does not
+// exist yet cannot be the source (and a missing source is reported as such).
+bool IsSameFile(const std::string& source, const std::string& result) {
+  std::error_code ec;
+  return std::filesystem::equivalent(source, result, ec) && !ec;
+}
+
+// Reads a whole source (exact conversion parses the text as one piece).
+bool ReadWholeSource(const std::string& path, std::istream* in, std::string* bytes,
+                     std::string* err) {
+  bytes->clear();
+  if (in != nullptr) {
+    char buffer[64 * 1024];
+    while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
+      bytes->append(buffer, static_cast<std::size_t>(in->gcount()));
+    }
+    if (in->bad()) {
+      *err = std::string(kStandardInput) + ": read error";
+      return false;
+    }
+    return true;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    *err = path + ": " + std::strerror(EISDIR);
+    return false;
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes->append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Guards the busy flag: cleared however the run ends.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+}  // namespace
+
+ConversionRun::ConversionRun(ConversionHost& host) : host_(host) {}
+
+void ConversionRun::PushButton7_Click() {
+  statement_ = RunStatement::kCheckBusy;
+  if (busy_) return;
+  BusyScope busy(busy_);
+
+  statement_ = RunStatement::kCheckItems;
+  if (host_.ItemCount() == 0) {
+    host_.ShowNotice(std::string(kNoFilesAddedText));
+    return;
+  }
+  statement_ = RunStatement::kReadOptions;
+  const OutputOptions options = host_.CurrentOutputOptions();
+  statement_ = RunStatement::kCheckFolder;
+  if (!options.option2 && !IsFolder(options.text1)) {
+    host_.ShowNotice(std::string(kFolderMissingText));
+    return;
+  }
+  statement_ = RunStatement::kReadItemCount;
+  const int count = host_.ItemCount();
+  for (int index = 1; index <= count; ++index) {
+    statement_ = RunStatement::kConvertItem;
+    // Whatever else stops one source (memory for a huge line, say) is
+    // reported and the run goes on with the next.
+    std::string stopped;
+    try {
+      ConvertItem(index, options);
+    } catch (const std::bad_alloc&) {
+      stopped = "not enough memory";
+    } catch (const std::exception& e) {
+      stopped = e.what();
+    }
+    if (!stopped.empty()) {
+      output_.Close(nullptr);
+      reader_.Close();
+      const std::string source = host_.ItemCount() >= index ? host_.ItemText(index) : "";
+      Fail(source, source, stopped, "Cannot convert \"" + source + "\": " + stopped);
+    }
+  }
+  statement_ = RunStatement::kRestorePointer;
+  host_.SetPointer(Pointer::Normal);
+  statement_ = RunStatement::kResetProgress;
+  host_.SetProgressValue(0);
+  host_.SetProgressText(std::string(kIdleProgressText));
+  statement_ = RunStatement::kShowDone;
+  host_.ShowNotice(std::string(kDoneText));
+}
+
+void ConversionRun::ConvertItem(int index, const OutputOptions& options) {
+  statement_ = RunStatement::kSetPointer;
+  host_.SetPointer(Pointer::Hourglass);
+  statement_ = RunStatement::kReadItem;
+  if (index > host_.ItemCount()) {
+    const std::string text = "List item " + std::to_string(index) + " no longer exists.";
+    Fail(std::string(), std::string(), text, text);
+    return;
+  }
+  const std::string source = host_.ItemText(index);
+  statement_ = RunStatement::kSetProgress;
+  SetProgress(index, 0.0);
+  statement_ = RunStatement::kSetProgressText;
+  host_.SetProgressText(std::string(kProcessingText) + FileNameOf(source));
+  statement_ = RunStatement::kProcessEvents;
+  host_.ProcessEvents();
+  statement_ = RunStatement::kPause;
+  host_.Pause(kPauseSeconds);
+
+  statement_ = RunStatement::kOutputPath;
+  std::istream* in = nullptr;
+  std::ostream* out = nullptr;
+  const bool streams = host_.StreamsFor(source, &in, &out) && in != nullptr && out != nullptr;
+  if (!streams) {
+    in = nullptr;
+    out = nullptr;
+  }
+  const std::string result =
+      streams ? std::string(kStandardOutput) : OutputPathFor(source, options);
+  statement_ = RunStatement::kCheckSameFile;
+  if (!streams && IsSameFile(source, result)) {
+    const std::string reason = "not converted: its result would replace the source itself";
+    Fail(source, source, reason,
+         "\"" + source + "\" is not converted: its result would replace the source itself.");
+    return;
+  }
+  if (options.exact) {
+    ConvertExact(source, result, in, out, index);
+  } else {
+    ConvertLines(source, result, in, out, index);
+  }
+}
+
+void ConversionRun::ConvertLines(const std::string& source, const std::string& result,
+                                 std::istream* in, std::ostream* out, int index) {
+  const std::string named = in != nullptr ? std::string(kStandardInput) : source;
+  std::string err;
+  std::string_view line;
+  // The source is opened and its first line read before the result is
+  // touched, so a source that cannot be read leaves an earlier result as it
+  // was.
+  statement_ = RunStatement::kReadSource;
+  const bool opened =
+      in != nullptr ? reader_.OpenStream(*in, kStandardInput, &err) : reader_.Open(source, &err);
+  SourceReader::ReadResult read =
+      opened ? reader_.ReadLine(&line, &err) : SourceReader::ReadResult::kError;
+  if (read == SourceReader::ReadResult::kError) {
+    reader_.Close();
+    FailReading(source, named, err);
+    return;
+  }
+
+  statement_ = RunStatement::kWriteHeader;
+  if (!OpenResult(result, out, reader_.SourceIsUnicode(), &err) ||
+      !output_.WriteLine("---", &err)) {
+    output_.Close(nullptr);
+    reader_.Close();
+    FailWriting(source, result, err);
+    return;
+  }
+  statement_ = RunStatement::kResetNesting;
+  transformer_.ResetNesting();
+
+  // The bar moves on the first line and then every 64 lines: the value
+  // changes too little between neighbouring lines to be seen, and computing
+  // it for every line would cost a fair share of the run.
+  std::uint64_t line_number = 0;
+  while (read == SourceReader::ReadResult::kLine) {
+    statement_ = RunStatement::kLineEvents;
+    host_.ProcessEvents();
+    statement_ = RunStatement::kLineProgress;
+    if (line_number++ % 64 == 0) SetProgress(index, reader_.FractionConsumed());
+    statement_ = RunStatement::kConvertLine;
+    produced_.clear();
+    transformer_.ConvertLine(line, produced_);
+    statement_ = RunStatement::kWriteLine;
+    for (const std::string& text : produced_) {
+      if (!output_.WriteLine(text, &err)) {
+        output_.Close(nullptr);
+        reader_.Close();
+        FailWriting(source, result, err);
+        return;
+      }
+    }
+    statement_ = RunStatement::kReadLine;
+    read = reader_.ReadLine(&line, &err);
+  }
+  reader_.Close();
+  if (read == SourceReader::ReadResult::kError) {
+    output_.Close(nullptr);
+    FailReading(source, named, err);
+    return;
+  }
+  statement_ = RunStatement::kLineProgress;
+  SetProgress(index, 1.0);
+  statement_ = RunStatement::kCloseResult;
+  if (!output_.Close(&err)) {
+    FailWriting(source, result, err);
+    return;
+  }
+  host_.SourceConverted(source, result);
+}
+
+// Parses the whole source and writes its result only when the JSON is valid,
+// so refused JSON never replaces an earlier result.
+void ConversionRun::ConvertExact(const std::string& source, const std::string& result,
+                                 std::istream* in, std::ostream* out, int index) {
+  const std::string named = in != nullptr ? std::string(kStandardInput) : source;
+  std::string err;
+  statement_ = RunStatement::kReadWholeSource;
+  std::string bytes;
+  exact::DecodedSource decoded;
+  if (!ReadWholeSource(source, in, &bytes, &err) ||
+      !exact::DecodeSourceBytes(bytes, &decoded, &err)) {
+    FailReading(source, named, err);
+    return;
+  }
+  bytes.clear();
+  bytes.shrink_to_fit();
+
+  statement_ = RunStatement::kConvertExact;
+  std::string yaml;
+  std::vector<std::string> warnings;
+  exact::ExactError error;
+  const bool converted = exact::ConvertJsonToYaml(decoded.utf8, &yaml, &warnings, &error);
+  for (const std::string& warning : warnings) host_.ReportWarning(source, warning);
+  if (!converted) {
+    const std::string reason = "line " + std::to_string(error.line) + ", column " +
+                               std::to_string(error.column) + ": " + error.reason;
+    Fail(source, source, reason, named + ": " + reason);
+    return;
+  }
+  SetProgress(index, 1.0);
+
+  statement_ = RunStatement::kWriteExact;
+  if (!OpenResult(result, out, decoded.source_is_unicode, &err) || !output_.Write(yaml, &err) ||
+      !output_.Close(&err)) {
+    output_.Close(nullptr);
+    FailWriting(source, result, err);
+    return;
+  }
+  host_.SourceConverted(source, result);
+}
+
+bool ConversionRun::OpenResult(const std::string& result, std::ostream* out, bool unicode,
+                               std::string* err) {
+  if (out != nullptr) return output_.OpenStream(*out, result, unicode, err);
+  return output_.Open(result, OutputFile::Mode::kReplace, unicode, host_.WriteThrough(), err);
+}
+
+// ((i - 1) + share of source i done) / c × 100, with c the list's length at
+// this moment: climbs from 0 to 100 over the run and never passes 100.
+void ConversionRun::SetProgress(int index, double fraction) {
+  int count = host_.ItemCount();
+  if (count < index) count = index;
+  double value = ((index - 1) + fraction) / count * 100.0;
+  if (value > 100.0) value = 100.0;
+  if (value < 0.0) value = 0.0;
+  host_.SetProgressValue(value);
+}
+
+void ConversionRun::Fail(const std::string& source, const std::string& path,
+                         const std::string& reason, const std::string& description) {
+  RunFailure failure;
+  failure.source = source;
+  failure.path = path;
+  failure.reason = reason;
+  failure.description = description;
+  failure.statement = StatementNumber(statement_);
+  host_.ReportFailure(failure);
+}
+
+void ConversionRun::FailReading(const std::string& source, const std::string& named,
+                                const std::string& err) {
+  const std::string reason = ReasonOf(err, named);
+  Fail(source, source, reason, "Cannot read \"" + named + "\": " + reason);
+}
+
+void ConversionRun::FailWriting(const std::string& source, const std::string& result,
+                                const std::string& err) {
+  const std::string reason = ReasonOf(err, result);
+  Fail(source, result, reason, "Cannot write \"" + result + "\": " + reason);
+}
+
+}  // namespace brindlemoor

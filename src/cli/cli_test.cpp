@@ -1,0 +1,177 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brindlemoor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string kJson = "{\n  \"name\": \"x\",\n  \"e\": 3\n}\n";
+const std::string kYaml = "---\r\nname: x\r\ne: 3\r\n";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Put(const std::string& name, const std::string& bytes) {
+    const std::string path = Path(name);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  int Run(const std::vector<std::string>& args, bool terminal = false) {
+    out_.str("");
+    err_.str("");
+    CliStreams streams{in_, out_, err_, terminal};
+    return RunCli(args, streams);
+  }
+
+  fs::path dir_;
+  std::istringstream in_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(CliTest, HelpVersionAndBadUsage) {
+  Put("file.txt", "x");
+  const std::string usage_tail =
+      "Usage: brindlemoor-cli [-o DIR | --output-dir DIR] [-q | --quiet] [--exact] PATH...\n"
+      "       brindlemoor-cli -h | --help | --version\n"
+      "Try 'brindlemoor-cli --help' for more information.\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: brindlemoor-cli [-o DIR", ""},
+      {{"-h", "--bogus"}, 0, "Usage: brindlemoor-cli [-o DIR", ""},
+      {{"--version"}, 0, "brindlemoor-cli " BRINDLEMOOR_VERSION "\n", ""},
+      {{}, 2, "", "brindlemoor-cli: no PATH given\n" + usage_tail},
+      {{"-q"}, 2, "", "brindlemoor-cli: no PATH given\n" + usage_tail},
+      {{"--bogus", "a.json"}, 2, "", "brindlemoor-cli: unknown option: --bogus\n" + usage_tail},
+      {{"a.json", "-o"}, 2, "", "brindlemoor-cli: option -o needs a folder\n" + usage_tail},
+      {{"-o", Path("missing"), "a.json"}, 2, "",
+       "brindlemoor-cli: " + Path("missing") + ": not an existing folder\n" + usage_tail},
+      {{"--output-dir=" + Path("file.txt"), "a.json"}, 2, "",
+       "brindlemoor-cli: " + Path("file.txt") + ": not an existing folder\n" + usage_tail},
+      {{"-", "-"}, 2, "", "brindlemoor-cli: \"-\" can be given only once\n" + usage_tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_EQ(out_.str().substr(0, c.out_start.size()), c.out_start);
+    EXPECT_EQ(err_.str(), c.err);
+  }
+}
+
+TEST_F(CliTest, ConvertsFilesAndListsThem) {
+  const std::string a = Put("a.json", kJson);
+  const std::string b = Put("sub/b.data", kJson);
+  EXPECT_EQ(Run({a, b}), 0);
+  EXPECT_EQ(out_.str(), a + " -> " + Path("a.yml") + "\n" + b + " -> " + Path("sub/b.yml") + "\n");
+  EXPECT_EQ(err_.str(), "");  // not a terminal: no progress line
+  EXPECT_EQ(Get(Path("a.yml")), kYaml);
+  EXPECT_EQ(Get(Path("sub/b.yml")), kYaml);
+
+  fs::create_directory(dir_ / "out");
+  for (const auto& args : {std::vector<std::string>{"-q", "-o", Path("out"), a},
+                           std::vector<std::string>{"--quiet", "--output-dir", Path("out"), a},
+                           std::vector<std::string>{"-o" + Path("out") + "/", "-q", a}}) {
+    fs::remove(dir_ / "out" / "a.yml");
+    EXPECT_EQ(Run(args), 0);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(Get(Path("out/a.yml")), kYaml);
+  }
+}
+
+TEST_F(CliTest, FailuresGoToStandardErrorAndTheRunGoesOn) {
+  const std::string missing = Path("missing.json");
+  const std::string good = Put("good.json", kJson);
+  Put("blocked.json", kJson);
+  fs::create_directory(dir_ / "blocked.yml");
+  EXPECT_EQ(Run({"-q", missing, Path("blocked.json"), good}), 1);
+  EXPECT_EQ(err_.str(), "brindlemoor-cli: " + missing + ": No such file or directory\n" +
+                            "brindlemoor-cli: " + Path("blocked.json") + ": cannot write " +
+                            Path("blocked.yml") + ": Is a directory\n");
+  EXPECT_EQ(Get(Path("good.yml")), kYaml);
+}
+
+TEST_F(CliTest, FolderGivesEveryJsonFileBeneathIt) {
+  Put("tree/b.json", kJson);
+  Put("tree/a.JSON", kJson);
+  Put("tree/notes.txt", "x");
+  Put("tree/deeper/c.json", kJson);
+  Put("empty/readme.txt", "x");
+  EXPECT_EQ(Run({Path("tree"), Path("empty")}), 0);
+  EXPECT_EQ(out_.str(), Path("tree/a.JSON") + " -> " + Path("tree/a.yml") + "\n" +
+                            Path("tree/b.json") + " -> " + Path("tree/b.yml") + "\n" +
+                            Path("tree/deeper/c.json") + " -> " + Path("tree/deeper/c.yml") +
+                            "\n");
+  EXPECT_EQ(err_.str(), "brindlemoor-cli: " + Path("empty") + ": no .json files found\n");
+  EXPECT_FALSE(fs::exists(dir_ / "tree" / "notes.yml"));
+}
+
+TEST_F(CliTest, DashReadsStandardInputAndWritesStandardOutput) {
+  in_.str("\xFF\xFE{\0\n\0 \0\"\0k\0\"\0:\0 \0\x01\x26\n\0}\0"s);
+  EXPECT_EQ(Run({"-"}), 0);
+  EXPECT_EQ(out_.str(), "\xFF\xFE-\0-\0-\0\r\0\n\0k\0:\0 \0\x01\x26\r\0\n\0"s);
+
+  in_.clear();
+  in_.str(kJson);
+  const std::string a = Put("a.json", kJson);
+  EXPECT_EQ(Run({a, "-"}), 0);
+  EXPECT_EQ(out_.str(), kYaml);  // only the YAML: no "->" lines mixed in
+  EXPECT_EQ(Get(Path("a.yml")), kYaml);
+}
+
+TEST_F(CliTest, ExactConversion) {
+  const std::string good = Put("good.json", "{\"a\": 1, \"a\": \"on\"}");
+  const std::string bad = Put("bad.json", "[1, 2");
+  EXPECT_EQ(Run({"--exact", "-q", good, bad}), 1);
+  EXPECT_EQ(Get(Path("good.yml")), "---\r\na: \"on\"\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "bad.yml"));
+  const std::string err = err_.str();
+  EXPECT_EQ(err.rfind("brindlemoor-cli: " + good + ": warning: line 1, column ", 0), 0u) << err;
+  EXPECT_NE(err.find("\nbrindlemoor-cli: " + bad + ": line 1, column "), std::string::npos) << err;
+}
+
+TEST_F(CliTest, ProgressLineOnlyOnATerminalForSeveralFilesUnlessQuiet) {
+  const std::string a = Put("a.json", kJson);
+  const std::string b = Put("b.json", kJson);
+  EXPECT_EQ(Run({a, b}, true), 0);
+  const std::string err = err_.str();
+  EXPECT_NE(err.find("\rbrindlemoor-cli: 0% (1/2) a.json\x1b[K"), std::string::npos) << err;
+  EXPECT_NE(err.find("(2/2) b.json"), std::string::npos) << err;
+  EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // cleared at the end
+
+  EXPECT_EQ(Run({a}, true), 0);  // one file: no progress line
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(Run({"-q", a, b}, true), 0);  // quiet: nothing but failures
+  EXPECT_EQ(err_.str(), "");
+}
+
+}  // namespace
+}  // namespace brindlemoor
