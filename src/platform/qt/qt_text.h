@@ -1,0 +1,16 @@
+#pragma once
+// Conversions between the program's UTF-8 std::string and QString.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace brindlemoor {
+
+inline QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::string ToStdString(const QString& text) { return text.toUtf8().toStdString(); }
+
+}  // namespace brindlemoor
