@@ -78,7 +78,7 @@ struct Rig {
   Rig() { settings.values["Snapshot"] = "recorded"; }
 
   MainWindow& Load() {
-    WindowServices services{boxes, dialogs, settings, program_folder.path()};
+    WindowServices services{boxes, dialogs, settings, program_path};
     services.process_events = [this] {
       QCoreApplication::processEvents();
       if (on_process_events) on_process_events();
@@ -116,6 +116,7 @@ struct Rig {
   FakeFileDialogs dialogs;
   RecordingSettings settings;
   TempFolder program_folder;
+  std::string program_path = program_folder.path();  // may name a folder inside it
   std::vector<double> pauses;
   std::vector<std::string> opened;
   std::function<void()> on_process_events;
@@ -695,6 +696,58 @@ class MainWindowTest : public QObject {
     QCOMPARE(rig.boxes.Texts(),
              (std::vector<std::string>{kOpenSamplesQuestion, kOpenSamplesQuestion}));
     QCOMPARE(rig.opened, std::vector<std::string>{rig.program_folder.path() + "/Samples"});
+  }
+
+  // Start-up records the samples when "Snapshot" is missing, whatever the
+  // length of the list or the characters of the program folder, and the
+  // button then adds exactly the recorded paths, once.
+  void sampleRecordAtStartup_data() {
+    QTest::addColumn<QString>("program_subfolder");
+    QTest::addColumn<QStringList>("names");
+    QStringList many;
+    for (int i = 0; i < 3000; ++i) {
+      const QString name = QStringLiteral("sample %1 ").arg(i, 4, 10, QLatin1Char('0'));
+      many << name.leftJustified(200, QLatin1Char('x')) + QStringLiteral(".json");
+    }
+    QTest::newRow("3,000 samples with long names") << QString() << many;
+    QTest::newRow("non-ASCII program folder")
+        << QString::fromUtf8("Prögram 日本")
+        << QStringList({QString::fromUtf8("Grüße.json"), QString::fromUtf8("データ.json"),
+                        QStringLiteral("plain.json")});
+  }
+  void sampleRecordAtStartup() {
+    QFETCH(QString, program_subfolder);
+    QFETCH(QStringList, names);
+    Rig rig;
+    rig.settings.values.clear();
+    std::string prefix;
+    if (!program_subfolder.isEmpty()) {
+      rig.program_path = rig.program_folder.MakeFolder(ToStdString(program_subfolder));
+      prefix = ToStdString(program_subfolder) + "/";
+    }
+    QStringList expected;
+    for (const QString& name : names) {
+      expected << ToQString(rig.program_folder.MakeFile(prefix + "Samples/" + ToStdString(name)));
+    }
+    expected.sort();
+
+    rig.Load();
+    QVERIFY(rig.boxes.shown.empty());
+    std::string scrambled;
+    QVERIFY(DecodeStoredText(rig.settings.values["Snapshot"], &scrambled));
+    QStringList recorded =
+        ToQString(UnscrambleText(scrambled, kDefaultScrambleKey)).split(QLatin1Char('|'));
+    recorded.sort();
+    QCOMPARE(recorded, expected);
+
+    QPushButton* load = rig.Find<QPushButton>("PushButton5");
+    load->click();
+    load->click();
+    QStringList rows = rig.Rows();
+    rows.sort();
+    QCOMPARE(rows, expected);
+    QCOMPARE(rig.boxes.Texts(),
+             (std::vector<std::string>{kOpenSamplesQuestion, kOpenSamplesQuestion}));
   }
 
   void check1IsStoredAndReadByTheRun() {
