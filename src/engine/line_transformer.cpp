@@ -58,7 +58,7 @@ std::size_t StringEnd(std::string_view text, std::size_t begin) {
     while (i < n && p[i] != '"' && p[i] != '\\') ++i;
     if (i >= n) return std::string_view::npos;
     if (p[i] == '"') return i + 1;
-    i += 2;
+    i += 2;  // backslash and the byte it escapes
   }
 }
 
@@ -74,6 +74,40 @@ constexpr std::array<bool, 256> MakeBareTable() {
   return table;
 }
 constexpr std::array<bool, 256> kBareTable = MakeBareTable();
+
+// Whether `part` (a comma part, or a line without its last comma) is a
+// member `"key": value` whose value is a string literal or a bare value
+// without punctuation, blanks or an "n"; blanks may surround each piece.
+// Gives the contents of the key's and the value's literal.
+bool ParseMember(std::string_view part, std::string_view* key, std::string_view* value) {
+  const std::size_t n = part.size();
+  std::size_t i = 0;
+  while (i < n && IsBlank(part[i])) ++i;
+  if (i == n || part[i] != '"') return false;
+  const std::size_t key_begin = i;
+  const std::size_t key_end = StringEnd(part, key_begin);
+  if (key_end == std::string_view::npos) return false;
+  i = key_end;
+  while (i < n && IsBlank(part[i])) ++i;
+  if (i == n || part[i] != ':') return false;
+  ++i;
+  while (i < n && IsBlank(part[i])) ++i;
+  if (i == n) return false;
+  if (part[i] == '"') {
+    const std::size_t value_end = StringEnd(part, i);
+    if (value_end == std::string_view::npos) return false;
+    *value = part.substr(i + 1, value_end - i - 2);
+    i = value_end;
+  } else {
+    const std::size_t value_begin = i;
+    while (i < n && kBareTable[static_cast<unsigned char>(part[i])]) ++i;
+    *value = part.substr(value_begin, i - value_begin);
+  }
+  while (i < n && IsBlank(part[i])) ++i;
+  if (i != n) return false;
+  *key = part.substr(key_begin + 1, key_end - key_begin - 2);
+  return true;
+}
 
 // Where produced texts go: a string of its own each, or all of them appended
 // to one text with a terminator after each.
@@ -172,7 +206,18 @@ void LineTransformer::Convert(std::string_view line, Sink& sink) {
   // Blanks around the whole line never reach the output: every text made from
   // them is trimmed. Dropping them first saves scanning indentation again.
   line = TrimLine(line);
-  if (short_cuts_ && (ConvertLonePunctuation(line) || ConvertMember(line, sink))) return;
+  if (short_cuts_) {
+    if (ConvertLonePunctuation(line)) return;
+    // A member alone on its line, maybe followed by a comma.
+    const bool comma = !line.empty() && line.back() == ',';
+    std::string_view key;
+    std::string_view value;
+    if (ParseMember(comma ? line.substr(0, line.size() - 1) : line, &key, &value)) {
+      if (comma && state_.InArray) state_.ListItemPending = false;
+      ConvertMember(key, value, sink);
+      return;
+    }
+  }
   const unsigned chars = FindMarks(line, marks_);
 
   if (chars & kColon) {
@@ -191,12 +236,26 @@ void LineTransformer::Convert(std::string_view line, Sink& sink) {
     return;
   }
 
-  // A line without ":" moves the nesting state; inside a list its items are
-  // produced as list entries.
+  // A line without ":" moves the nesting state; the list items on it are
+  // produced as list entries. Items are never dropped because the line also
+  // closes their list: items before a closing "]" ("  3]") take the marker of
+  // the list they close, and a list opened and closed on the line ("[1, 2]")
+  // gives its items the marker of the level it opened.
+  const bool was_in_array = state_.InArray;
+  const std::int64_t level_before = state_.NestLevel;
+  const Prefix before{state_.ObjectIndentLevel, state_.ListPrefixLevel, true};
   if ((chars & kOpenBrace) && state_.InArray) state_.ListItemPending = true;
   state_.AddPrefix(chars, line.size(), false);
   UpdatePrefix();
-  if (state_.InArray) ConvertListItems(line, sink);
+  const bool opens = (chars & kOpenBracket) != 0;
+  const bool closes = (chars & kCloseBracket) != 0;
+  if (closes && opens) {
+    ConvertListItems(line, Prefix{state_.ObjectIndentLevel, level_before + 1, true}, sink);
+  } else if (closes && was_in_array) {
+    ConvertListItems(line, before, sink);
+  } else if (state_.InArray) {
+    ConvertListItems(line, Prefix{state_.ObjectIndentLevel, state_.ListPrefixLevel, true}, sink);
+  }
 }
 
 // A line that is one "{", "}", "[" or "]", maybe with a comma after it, or
@@ -220,47 +279,12 @@ bool LineTransformer::ConvertLonePunctuation(std::string_view line) {
   return true;
 }
 
-// A line `"key": value` with an optional comma at its end, where the value
-// is a string literal or a bare value without punctuation, blanks or an "n".
-// The general rewriting produces the key's and the value's text joined by
-// ": ", trimmed, and moves nothing but ListItemPending.
+// For a member the general rewriting produces the key's and the value's
+// text joined by ": " and trimmed as a whole: the key loses its leading
+// blanks, the value its trailing ones, and a value of blanks only takes the
+// space after the colon with it. Nothing but the prefix moves.
 template <typename Sink>
-bool LineTransformer::ConvertMember(std::string_view line, Sink& sink) {
-  const std::size_t n = line.size();
-  if (n == 0 || line[0] != '"') return false;
-  const std::size_t key_end = StringEnd(line, 0);
-  if (key_end == std::string_view::npos) return false;
-  std::size_t i = key_end;
-  while (i < n && IsBlank(line[i])) ++i;
-  if (i == n || line[i] != ':') return false;
-  ++i;
-  while (i < n && IsBlank(line[i])) ++i;
-  if (i == n) return false;
-
-  std::string_view value;
-  if (line[i] == '"') {
-    const std::size_t value_end = StringEnd(line, i);
-    if (value_end == std::string_view::npos) return false;
-    value = line.substr(i + 1, value_end - i - 2);
-    i = value_end;
-  } else {
-    const std::size_t value_begin = i;
-    while (i < n && kBareTable[static_cast<unsigned char>(line[i])]) ++i;
-    value = line.substr(value_begin, i - value_begin);
-  }
-  while (i < n && IsBlank(line[i])) ++i;
-  bool comma = false;
-  if (i < n && line[i] == ',') {
-    comma = true;
-    ++i;
-  }
-  if (i != n) return false;
-
-  if (comma && state_.InArray) state_.ListItemPending = false;
-  // The produced text is key, ": ", value, trimmed as a whole: the key loses
-  // its leading blanks, the value its trailing ones, and a value of blanks
-  // only takes the space after the colon with it.
-  const std::string_view key = line.substr(1, key_end - 2);
+void LineTransformer::ConvertMember(std::string_view key, std::string_view value, Sink& sink) {
   std::size_t key_begin = 0;
   while (key_begin < key.size() && IsBlank(key[key_begin])) ++key_begin;
   std::size_t value_size = value.size();
@@ -274,7 +298,6 @@ bool LineTransformer::ConvertMember(std::string_view line, Sink& sink) {
   out.append(value.data(), value_size);
   sink.Close();
   UpdatePrefix();
-  return true;
 }
 
 template <typename Sink>
@@ -285,6 +308,12 @@ void LineTransformer::ConvertCommaPart(std::string_view line, std::size_t begin,
     // An empty part (after a trailing comma) moves nothing and produces
     // nothing; only the prefix is brought up to date.
     UpdatePrefix();
+    return;
+  }
+  std::string_view key;
+  std::string_view value;
+  if (short_cuts_ && ParseMember(line.substr(begin, end - begin), &key, &value)) {
+    ConvertMember(key, value, sink);
     return;
   }
   unsigned part_chars = 0;
@@ -328,8 +357,8 @@ void LineTransformer::ConvertCommaPart(std::string_view line, std::size_t begin,
 }
 
 template <typename Sink>
-void LineTransformer::ConvertListItems(std::string_view line, Sink& sink) {
-  const Prefix item{state_.ObjectIndentLevel, state_.ListPrefixLevel, true};
+void LineTransformer::ConvertListItems(std::string_view line, const Prefix& item,
+                                       Sink& sink) {
   std::size_t begin = 0;
   std::size_t first_mark = 0;
   for (;;) {

@@ -66,16 +66,17 @@ class LineTransformer {
 
   template <typename Sink>
   void Convert(std::string_view line, Sink& sink);
-  // The short cuts; each returns false, having changed nothing, when the line
-  // is not of its shape.
-  template <typename Sink>
-  bool ConvertMember(std::string_view line, Sink& sink);
+  // The short cuts. ConvertLonePunctuation returns false, having changed
+  // nothing, for a line not of its shape; ConvertMember takes a member that
+  // ParseMember has recognised.
   bool ConvertLonePunctuation(std::string_view line);
+  template <typename Sink>
+  void ConvertMember(std::string_view key, std::string_view value, Sink& sink);
   template <typename Sink>
   void ConvertCommaPart(std::string_view line, std::size_t begin, std::size_t end,
                         std::size_t first_mark, std::size_t end_mark, Sink& sink);
   template <typename Sink>
-  void ConvertListItems(std::string_view line, Sink& sink);
+  void ConvertListItems(std::string_view line, const Prefix& item, Sink& sink);
 
   // Feeds ReplaceSpace of line[begin, end) to the cleaner; marks
   // [first_mark, end_mark) are the punctuation of that range.
