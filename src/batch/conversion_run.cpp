@@ -227,16 +227,16 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
     statement_ = RunStatement::kLineProgress;
     if (line_number++ % 64 == 0) SetProgress(index, reader_.FractionConsumed());
     statement_ = RunStatement::kConvertLine;
+    // The texts a line produces, each followed by CR LF, reach the result in
+    // one write.
     produced_.clear();
-    transformer_.ConvertLine(line, produced_);
+    transformer_.ConvertLineInto(line, produced_);
     statement_ = RunStatement::kWriteLine;
-    for (const std::string& text : produced_) {
-      if (!output_.WriteLine(text, &err)) {
-        output_.Close(nullptr);
-        reader_.Close();
-        FailWriting(source, result, err);
-        return;
-      }
+    if (!produced_.empty() && !output_.Write(produced_, &err)) {
+      output_.Close(nullptr);
+      reader_.Close();
+      FailWriting(source, result, err);
+      return;
     }
     statement_ = RunStatement::kReadLine;
     read = reader_.ReadLine(&line, &err);

@@ -86,7 +86,7 @@ class ConversionRun {
   LineTransformer transformer_;
   SourceReader reader_;
   OutputFile output_;
-  std::vector<std::string> produced_;
+  std::string produced_;  // the texts of one line, each ending in CR LF
 };
 
 }  // namespace brindlemoor
