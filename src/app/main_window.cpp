@@ -91,7 +91,7 @@ class Yielding {
   int& depth_;
 };
 
-QFont DesignFont(double points) {
+QFont WindowFont(double points) {
   QFont font(QStringLiteral("Arial"));
   font.setPointSizeF(points);
   font.setBold(true);
@@ -137,7 +137,7 @@ std::string DesktopFolderPath() {
 }
 
 // Sets an option button of the group; clearing the selected one leaves the
-// group with none selected, as the design's option buttons allow.
+// group with none selected, which option buttons of one group allow.
 void SetOptionChecked(QRadioButton* option, bool checked) {
   if (checked) {
     option->setChecked(true);
@@ -161,8 +161,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
   setFixedSize(Twips(8040), Twips(7215));
-  setFont(DesignFont(9));
-  // The design look: a white window, frames and option buttons.
+  setFont(WindowFont(9));
+  // The plain look: a white window, frames and option buttons.
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
@@ -206,7 +206,7 @@ void MainWindow::BuildControls() {
   Place(progress_bar1_, "ProgressBar1", 120, 6700, 7800, 405);
   progress_bar1_->SetCaption(QStringLiteral("Progress Bar"));
 
-  const QFont button_font = DesignFont(11.25);
+  const QFont button_font = WindowFont(11.25);
   for (QPushButton* button : {push_button2_, push_button8_, push_button9_, push_button4_,
                               push_button5_, push_button1_, push_button7_}) {
     button->setFont(button_font);
@@ -307,7 +307,7 @@ void MainWindow::FormLoad() {
 void MainWindow::LoadSkinIfPresent() {
   const std::string skin = ProgramFile("x/o.cjs");
   std::error_code ec;
-  if (!std::filesystem::exists(skin, ec)) return;  // the design look stays
+  if (!std::filesystem::exists(skin, ec)) return;  // the plain look stays
   const std::string style_sheet = ReadWholeFile(skin);
   // The skinned look: button-face backgrounds instead of white.
   QPalette skinned = palette();

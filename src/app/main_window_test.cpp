@@ -350,7 +350,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QString::fromStdString(rig.boxes.shown[1].text)
                 .contains(QStringLiteral(
                     "\r\nin Brindlemoor2021/08/31.Form1.Form_Load at line 108\r\r")));
-    // The window opened in its design look, with the arrow over buttons.
+    // The window opened in its plain look, with the arrow over buttons.
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
     MoveOver(rig.Find<QPushButton>("PushButton2"));
     QCOMPARE(window.CurrentPointer(), Pointer::Hand);
