@@ -43,6 +43,9 @@ class ConversionHost {
 
   // Lets the window process its pending events once.
   virtual void ProcessEvents() = 0;
+  // False when ProcessEvents() does nothing (the command-line tool): the run
+  // then skips calling it for every line of a source.
+  virtual bool WantsEvents() const { return true; }
   // The pause before each source; the window waits with events flowing.
   virtual void Pause(double seconds) = 0;
 

@@ -217,22 +217,32 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   statement_ = RunStatement::kResetNesting;
   transformer_.ResetNesting();
 
+  const bool events = host_.WantsEvents();
+  // Plain output takes the produced texts straight into the result's buffer;
+  // Unicode output gets them through Write(), which converts them.
+  TextBuffer* const direct = output_.PlainBuffer();
   // The bar moves on the first line and then every 64 lines: the value
   // changes too little between neighbouring lines to be seen, and computing
   // it for every line would cost a fair share of the run.
   std::uint64_t line_number = 0;
   while (read == SourceReader::ReadResult::kLine) {
     statement_ = RunStatement::kLineEvents;
-    host_.ProcessEvents();
+    if (events) host_.ProcessEvents();
     statement_ = RunStatement::kLineProgress;
     if (line_number++ % 64 == 0) SetProgress(index, reader_.FractionConsumed());
     statement_ = RunStatement::kConvertLine;
     // The texts a line produces, each followed by CR LF, reach the result in
     // one write.
-    produced_.clear();
-    transformer_.ConvertLineInto(line, produced_);
+    bool produced;
+    if (direct != nullptr) {
+      produced = transformer_.ConvertLineInto(line, *direct) > 0;
+    } else {
+      produced_.clear();
+      produced = transformer_.ConvertLineInto(line, produced_) > 0;
+    }
     statement_ = RunStatement::kWriteLine;
-    if (!produced_.empty() && !output_.Write(produced_, &err)) {
+    if (produced &&
+        !(direct != nullptr ? output_.Commit(&err) : output_.Write(produced_, &err))) {
       output_.Close(nullptr);
       reader_.Close();
       FailWriting(source, result, err);

@@ -43,6 +43,7 @@ class FakeHost : public ConversionHost {
     warnings.push_back(source + ": " + text);
   }
   bool WriteThrough() const override { return write_through; }
+  bool WantsEvents() const override { return wants_events; }
   bool StreamsFor(const std::string& source, std::istream** in, std::ostream** out) override {
     if (source != "-" || stream_in == nullptr) return false;
     *in = stream_in;
@@ -53,6 +54,7 @@ class FakeHost : public ConversionHost {
   std::vector<std::string> items;
   OutputOptions options;
   bool write_through = true;
+  bool wants_events = true;
   std::istream* stream_in = nullptr;
   std::ostream* stream_out = nullptr;
   std::function<void()> on_events;
@@ -236,13 +238,18 @@ TEST_F(ConversionRunTest, ProgressPointerPauseAndBusyGuard) {
 TEST_F(ConversionRunTest, EveryLineOfALongSourceIsConverted) {
   std::string json = "{\n", yaml = "---\r\n";
   for (int i = 0; i < 40000; ++i) {
-    json += "  \"k" + std::to_string(i) + "\": " + std::to_string(i) + ",\n";
-    yaml += "k" + std::to_string(i) + ": " + std::to_string(i) + "\r\n";
+    const std::string number = std::to_string(i);
+    json.append("  \"k").append(number).append("\": ").append(number).append(",\n");
+    yaml.append("k").append(number).append(": ").append(number).append("\r\n");
   }
   AddSource("long.json", json + "}\n");
+  // As the command-line tool runs: buffered, and no events between lines
+  // (only the one before the source's pause).
   host_.write_through = false;
+  host_.wants_events = false;
   run_.PushButton7_Click();
   EXPECT_EQ(Get(Path("long.yml")), yaml);
+  EXPECT_EQ(host_.events, 1);
 }
 
 TEST_F(ConversionRunTest, BadBytesGiveAResultOrACleanFailure) {

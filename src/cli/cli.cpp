@@ -92,6 +92,7 @@ class CliHost : public ConversionHost {
   }
   void SetPointer(Pointer) override {}
   void ProcessEvents() override {}
+  bool WantsEvents() const override { return false; }
   void Pause(double) override {}
 
   void ShowNotice(const std::string& text) override {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/byte_search.h"
+
 namespace brindlemoor {
 namespace {
 
@@ -64,8 +66,7 @@ inline bool MatchesNullAt(char c, int index) {
 // Index of the first byte at or after `i` that ends a string's plain content:
 // a quotation mark or a backslash; `n` when there is none.
 inline std::size_t SkipStringContent(const char* p, std::size_t i, std::size_t n) {
-  while (i < n && p[i] != '"' && p[i] != '\\') ++i;
-  return i;
+  return FindEitherByte<'"', '\\'>(p, i, n);
 }
 
 // Walks `text` and calls `on_punct(pos, bit)` for each punctuation character

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
+
+#include "engine/byte_search.h"
 
 namespace brindlemoor {
 namespace {
@@ -34,18 +37,13 @@ std::size_t NextComma(const std::vector<Mark>& marks, std::size_t mark) {
   return mark;
 }
 
-// TrimBlanks for a whole line, whose indentation may be long: runs of eight
-// spaces are skipped a word at a time.
+// TrimBlanks for a whole line, whose indentation is skipped a block at a
+// time.
 std::string_view TrimLine(std::string_view line) {
-  std::size_t begin = 0;
-  constexpr std::uint64_t kEightSpaces = 0x2020202020202020u;
-  while (line.size() - begin >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, line.data() + begin, 8);
-    if (word != kEightSpaces) break;
-    begin += 8;
-  }
-  return TrimBlanks(line.substr(begin));
+  const std::size_t begin = SkipBlanks(line.data(), 0, line.size());
+  std::size_t end = line.size();
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
 }
 
 // Offset just past the string literal that opens at text[begin] (a quotation
@@ -55,7 +53,7 @@ std::size_t StringEnd(std::string_view text, std::size_t begin) {
   const std::size_t n = text.size();
   std::size_t i = begin + 1;
   for (;;) {
-    while (i < n && p[i] != '"' && p[i] != '\\') ++i;
+    i = FindEitherByte<'"', '\\'>(p, i, n);
     if (i >= n) return std::string_view::npos;
     if (p[i] == '"') return i + 1;
     i += 2;  // backslash and the byte it escapes
@@ -75,11 +73,30 @@ constexpr std::array<bool, 256> MakeBareTable() {
 }
 constexpr std::array<bool, 256> kBareTable = MakeBareTable();
 
+// Whether text[i, i + 4) is "null" in any letter case: the clean-up removes
+// exactly that word, so such a value cleans to nothing.
+bool IsNullWord(std::string_view text, std::size_t i) {
+  if (text.size() - i < 4) return false;
+  static constexpr char kNull[] = "null";
+  for (std::size_t k = 0; k < 4; ++k) {
+    // Setting bit 5 maps only the two ASCII cases of n, u and l onto the
+    // lower-case letter.
+    if ((static_cast<unsigned char>(text[i + k]) | 0x20u) != static_cast<unsigned char>(kNull[k])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Whether `part` (a comma part, or a line without its last comma) is a
-// member `"key": value` whose value is a string literal or a bare value
-// without punctuation, blanks or an "n"; blanks may surround each piece.
-// Gives the contents of the key's and the value's literal.
-bool ParseMember(std::string_view part, std::string_view* key, std::string_view* value) {
+// member `"key": value` whose value is a string literal, a bare value
+// without punctuation, blanks or an "n", the word "null" (which cleans to
+// nothing), or a lone "{" or "[" that opens an object or list; blanks may
+// surround each piece. Gives the contents of the key's and the value's
+// literal (empty for null, "{" and "["), and which opening mark the value is
+// (0 when none).
+bool ParseMember(std::string_view part, std::string_view* key, std::string_view* value,
+                 unsigned* opens) {
   const std::size_t n = part.size();
   std::size_t i = 0;
   while (i < n && IsBlank(part[i])) ++i;
@@ -93,11 +110,27 @@ bool ParseMember(std::string_view part, std::string_view* key, std::string_view*
   ++i;
   while (i < n && IsBlank(part[i])) ++i;
   if (i == n) return false;
-  if (part[i] == '"') {
+  *opens = 0;
+  *value = {};
+  const char first = part[i];
+  if (first == '"') {
+    // The value's closing quotation mark is mostly the last byte of the
+    // part; then a check that nothing between could end the literal earlier
+    // replaces the search for its end.
+    if (n - i >= 2 && part[n - 1] == '"' && !HasEitherByte<'"', '\\'>(part.data(), i + 1, n - 1)) {
+      *value = part.substr(i + 1, n - i - 2);
+      *key = part.substr(key_begin + 1, key_end - key_begin - 2);
+      return true;
+    }
     const std::size_t value_end = StringEnd(part, i);
     if (value_end == std::string_view::npos) return false;
     *value = part.substr(i + 1, value_end - i - 2);
     i = value_end;
+  } else if (first == '{' || first == '[') {
+    *opens = first == '{' ? kOpenBrace : kOpenBracket;
+    ++i;
+  } else if (IsNullWord(part, i)) {
+    i += 4;
   } else {
     const std::size_t value_begin = i;
     while (i < n && kBareTable[static_cast<unsigned char>(part[i])]) ++i;
@@ -109,34 +142,53 @@ bool ParseMember(std::string_view part, std::string_view* key, std::string_view*
   return true;
 }
 
+// Writes `size` spaces at `p`: indentation is mostly a few levels deep,
+// which a copy from a row of spaces covers without a library call.
+inline void FillSpaces(char* p, std::size_t size) {
+  static constexpr char kSpaces[] = "                                ";  // 32
+  if (size <= sizeof kSpaces - 1) {
+    CopyBytes(p, kSpaces, size);
+  } else {
+    std::memset(p, ' ', size);
+  }
+}
+
 // Where produced texts go: a string of its own each, or all of them appended
-// to one text with a terminator after each.
+// to one text with a terminator after each. Grow(size) gives room for one
+// produced text of `size` bytes, which the caller fills.
 class ListSink {
  public:
   explicit ListSink(std::vector<std::string>& produced) : produced_(produced) {}
-  std::string& Open(std::size_t size) {
-    std::string& text = produced_.emplace_back();
-    text.reserve(size);
-    return text;
-  }
-  void Close() {}
+  char* Grow(std::size_t size) { return produced_.emplace_back(size, '\0').data(); }
 
  private:
   std::vector<std::string>& produced_;
 };
 
+template <typename Text>
 class TextSink {
  public:
-  TextSink(std::string& out, std::string_view terminator) : out_(out), terminator_(terminator) {}
-  std::string& Open(std::size_t) { return out_; }
-  void Close() {
-    out_.append(terminator_);
+  TextSink(Text& out, std::string_view terminator) : out_(out), terminator_(terminator) {}
+  char* Grow(std::size_t size) {
     ++count_;
+    char* room = GrowText(size + terminator_.size());
+    CopyBytes(room + size, terminator_.data(), terminator_.size());
+    return room;
   }
   std::size_t count() const { return count_; }
 
  private:
-  std::string& out_;
+  char* GrowText(std::size_t size) {
+    if constexpr (std::is_same_v<Text, std::string>) {
+      const std::size_t start = out_.size();
+      out_.resize(start + size);
+      return out_.data() + start;
+    } else {
+      return out_.Grow(size);
+    }
+  }
+
+  Text& out_;
   std::string_view terminator_;
   std::size_t count_ = 0;
 };
@@ -155,21 +207,22 @@ void LineTransformer::ConvertLine(std::string_view line, std::vector<std::string
 
 std::size_t LineTransformer::ConvertLineInto(std::string_view line, std::string& out,
                                              std::string_view terminator) {
-  TextSink sink(out, terminator);
+  TextSink<std::string> sink(out, terminator);
+  Convert(line, sink);
+  return sink.count();
+}
+
+std::size_t LineTransformer::ConvertLineInto(std::string_view line, TextBuffer& out,
+                                             std::string_view terminator) {
+  TextSink<TextBuffer> sink(out, terminator);
   Convert(line, sink);
   return sink.count();
 }
 
 std::string LineTransformer::NextPrefix() const {
-  std::string text;
-  AppendPrefix(text, next_prefix_);
+  std::string text(PrefixSize(next_prefix_), ' ');
+  FillPrefix(text.data(), next_prefix_);
   return text;
-}
-
-void LineTransformer::AppendPrefix(std::string& out, const Prefix& prefix) {
-  if (prefix.object_level > 0) AppendIdents(out, prefix.object_level, true);
-  // Two spaces per level are exactly as wide as the list marker they stand for.
-  if (prefix.list_level > 0) AppendIdents(out, prefix.list_level, !prefix.list_marker);
 }
 
 std::size_t LineTransformer::PrefixSize(const Prefix& prefix) {
@@ -179,12 +232,31 @@ std::size_t LineTransformer::PrefixSize(const Prefix& prefix) {
   return size;
 }
 
+char* LineTransformer::FillPrefix(char* p, const Prefix& prefix) {
+  if (prefix.object_level > 0) {
+    const auto size = 2 * static_cast<std::size_t>(prefix.object_level);
+    FillSpaces(p, size);
+    p += size;
+  }
+  if (prefix.list_level > 0) {
+    const auto count = static_cast<std::size_t>(prefix.list_level);
+    if (prefix.list_marker) {
+      for (std::size_t i = 0; i < count; ++i) {
+        p[2 * i] = '-';
+        p[2 * i + 1] = ' ';
+      }
+    } else {
+      FillSpaces(p, 2 * count);
+    }
+    p += 2 * count;
+  }
+  return p;
+}
+
 template <typename Sink>
 void LineTransformer::Produce(Sink& sink, const Prefix& prefix, std::string_view text) {
-  std::string& out = sink.Open(PrefixSize(prefix) + text.size());
-  AppendPrefix(out, prefix);
-  out.append(text);
-  sink.Close();
+  char* p = FillPrefix(sink.Grow(PrefixSize(prefix) + text.size()), prefix);
+  CopyBytes(p, text.data(), text.size());
 }
 
 void LineTransformer::UpdatePrefix() {
@@ -212,9 +284,10 @@ void LineTransformer::Convert(std::string_view line, Sink& sink) {
     const bool comma = !line.empty() && line.back() == ',';
     std::string_view key;
     std::string_view value;
-    if (ParseMember(comma ? line.substr(0, line.size() - 1) : line, &key, &value)) {
+    unsigned opens;
+    if (ParseMember(comma ? line.substr(0, line.size() - 1) : line, &key, &value, &opens)) {
       if (comma && state_.InArray) state_.ListItemPending = false;
-      ConvertMember(key, value, sink);
+      ConvertMember(key, value, opens, sink);
       return;
     }
   }
@@ -282,21 +355,28 @@ bool LineTransformer::ConvertLonePunctuation(std::string_view line) {
 // For a member the general rewriting produces the key's and the value's
 // text joined by ": " and trimmed as a whole: the key loses its leading
 // blanks, the value its trailing ones, and a value of blanks only takes the
-// space after the colon with it. Nothing but the prefix moves.
+// space after the colon with it. A value that opens an object or a list
+// cleans to nothing and moves the nesting state first, as the general
+// rewriting counts a value's marks before it produces the text; the text
+// still takes the prefix chosen before the line.
 template <typename Sink>
-void LineTransformer::ConvertMember(std::string_view key, std::string_view value, Sink& sink) {
+void LineTransformer::ConvertMember(std::string_view key, std::string_view value,
+                                    unsigned opens, Sink& sink) {
+  if (opens != 0) state_.AddPrefix(opens, 1, true);
   std::size_t key_begin = 0;
   while (key_begin < key.size() && IsBlank(key[key_begin])) ++key_begin;
   std::size_t value_size = value.size();
   while (value_size > 0 && IsBlank(value[value_size - 1])) --value_size;
-  const std::string_view colon = value_size > 0 ? ": " : ":";
-  const std::size_t text_size = key.size() - key_begin + colon.size() + value_size;
-  std::string& out = sink.Open(PrefixSize(next_prefix_) + text_size);
-  AppendPrefix(out, next_prefix_);
-  out.append(key.data() + key_begin, key.size() - key_begin);
-  out.append(colon);
-  out.append(value.data(), value_size);
-  sink.Close();
+  const std::size_t key_size = key.size() - key_begin;
+  const std::size_t colon_size = value_size > 0 ? 2 : 1;
+  // One piece of room and plain copies: this runs for most lines of a source.
+  char* p = sink.Grow(PrefixSize(next_prefix_) + key_size + colon_size + value_size);
+  p = FillPrefix(p, next_prefix_);
+  CopyBytes(p, key.data() + key_begin, key_size);
+  p += key_size;
+  p[0] = ':';
+  if (colon_size == 2) p[1] = ' ';
+  CopyBytes(p + colon_size, value.data(), value_size);
   UpdatePrefix();
 }
 
@@ -312,8 +392,9 @@ void LineTransformer::ConvertCommaPart(std::string_view line, std::size_t begin,
   }
   std::string_view key;
   std::string_view value;
-  if (short_cuts_ && ParseMember(line.substr(begin, end - begin), &key, &value)) {
-    ConvertMember(key, value, sink);
+  unsigned opens;
+  if (short_cuts_ && ParseMember(line.substr(begin, end - begin), &key, &value, &opens)) {
+    ConvertMember(key, value, opens, sink);
     return;
   }
   unsigned part_chars = 0;

@@ -15,6 +15,7 @@
 
 #include "engine/json_text.h"
 #include "engine/nesting_state.h"
+#include "engine/text_buffer.h"
 
 namespace brindlemoor {
 
@@ -38,6 +39,8 @@ class LineTransformer {
   // texts were produced. Needs no allocation once `out` has grown.
   std::size_t ConvertLineInto(std::string_view line, std::string& out,
                               std::string_view terminator = "\r\n");
+  std::size_t ConvertLineInto(std::string_view line, TextBuffer& out,
+                              std::string_view terminator = "\r\n");
 
   // The text put in front of the next produced text.
   std::string NextPrefix() const;
@@ -54,8 +57,9 @@ class LineTransformer {
     bool list_marker = false;
   };
 
-  static void AppendPrefix(std::string& out, const Prefix& prefix);
   static std::size_t PrefixSize(const Prefix& prefix);
+  // Writes the prefix's PrefixSize characters at `p`; returns the end.
+  static char* FillPrefix(char* p, const Prefix& prefix);
   // Hands `prefix` followed by `text` to the sink as one produced text.
   template <typename Sink>
   void Produce(Sink& sink, const Prefix& prefix, std::string_view text);
@@ -68,10 +72,11 @@ class LineTransformer {
   void Convert(std::string_view line, Sink& sink);
   // The short cuts. ConvertLonePunctuation returns false, having changed
   // nothing, for a line not of its shape; ConvertMember takes a member that
-  // ParseMember has recognised.
+  // ParseMember has recognised: its key, its value and the OutsideChar of a
+  // value that opens an object or list (0 for none).
   bool ConvertLonePunctuation(std::string_view line);
   template <typename Sink>
-  void ConvertMember(std::string_view key, std::string_view value, Sink& sink);
+  void ConvertMember(std::string_view key, std::string_view value, unsigned opens, Sink& sink);
   template <typename Sink>
   void ConvertCommaPart(std::string_view line, std::size_t begin, std::size_t end,
                         std::size_t first_mark, std::size_t end_mark, Sink& sink);

@@ -12,7 +12,6 @@
 namespace brindlemoor {
 namespace {
 
-constexpr std::size_t kBlock = 256 * 1024;
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 
 void PutUnit(std::uint32_t unit, std::string* out) {
@@ -102,7 +101,7 @@ bool OutputFile::Open(const std::string& path, Mode mode, bool unicode, bool wri
       fd_ = -1;
       return false;
     }
-    if (st.st_size == 0) buffer_.append(kUtf16LeMark);
+    if (st.st_size == 0) buffer_.Append(kUtf16LeMark);
   }
   return true;
 }
@@ -115,15 +114,17 @@ bool OutputFile::OpenStream(std::ostream& out, const std::string& name, bool uni
   stream_ = &out;
   unicode_ = unicode;
   write_through_ = false;
-  if (unicode_) buffer_.append(kUtf16LeMark);
+  if (unicode_) buffer_.Append(kUtf16LeMark);
   return true;
 }
 
 void OutputFile::Append(std::string_view text) {
   if (unicode_) {
-    AppendUtf16Le(text, &buffer_);
+    wide_.clear();
+    AppendUtf16Le(text, &wide_);
+    buffer_.Append(wide_);
   } else {
-    buffer_.append(text);
+    buffer_.Append(text);
   }
 }
 
@@ -133,8 +134,7 @@ bool OutputFile::Write(std::string_view text, std::string* err) {
     return false;
   }
   Append(text);
-  if (write_through_ || buffer_.size() >= kBlock) return Flush(err);
-  return true;
+  return Commit(err);
 }
 
 bool OutputFile::WriteLine(std::string_view text, std::string* err) {
@@ -144,42 +144,107 @@ bool OutputFile::WriteLine(std::string_view text, std::string* err) {
   }
   Append(text);
   Append("\r\n");
-  if (write_through_ || buffer_.size() >= kBlock) return Flush(err);
+  return Commit(err);
+}
+
+bool OutputFile::WriteAll(const char* data, std::size_t size, std::string* err) const {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = name_ + ": " + std::strerror(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
   return true;
 }
 
 bool OutputFile::Flush(std::string* err) {
+  if (!WaitForWriter(err)) {
+    buffer_.Clear();
+    return false;
+  }
   if (buffer_.empty()) return true;
   if (stream_ != nullptr) {
     errno = 0;
     stream_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+    buffer_.Clear();
     if (!stream_->good()) {
       *err = name_ + ": " + (errno != 0 ? std::strerror(errno) : "write error");
       return false;
     }
     return true;
   }
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = name_ + ": " + std::strerror(errno);
-      buffer_.clear();
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  const bool ok = WriteAll(buffer_.data(), buffer_.size(), err);
+  buffer_.Clear();
+  return ok;
+}
+
+bool OutputFile::FlushBlock(std::string* err) {
+  if (stream_ != nullptr) return Flush(err);
+  if (!WaitForWriter(err)) {
+    buffer_.Clear();
+    return false;
   }
-  buffer_.clear();
+  if (!writer_.joinable()) writer_ = std::thread(&OutputFile::WriterLoop, this);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::swap(buffer_, in_flight_);
+    block_ready_ = true;
+  }
+  changed_.notify_all();
+  buffer_.Clear();
   return true;
+}
+
+bool OutputFile::WaitForWriter(std::string* err) {
+  if (!writer_.joinable()) return true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !block_ready_; });
+  if (writer_error_.empty()) return true;
+  *err = std::move(writer_error_);
+  writer_error_.clear();
+  return false;
+}
+
+void OutputFile::StopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_writer_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+  stop_writer_ = false;
+  block_ready_ = false;
+  writer_error_.clear();
+  in_flight_.Release();
+}
+
+void OutputFile::WriterLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return block_ready_ || stop_writer_; });
+    if (!block_ready_) return;  // stopped with nothing left to write
+    lock.unlock();
+    std::string error;
+    const bool ok = WriteAll(in_flight_.data(), in_flight_.size(), &error);
+    in_flight_.Clear();
+    lock.lock();
+    if (!ok) writer_error_ = std::move(error);
+    block_ready_ = false;
+    changed_.notify_all();
+  }
 }
 
 bool OutputFile::Close(std::string* err) {
   if (!IsOpen()) return true;
   std::string ignored;
   if (err == nullptr) err = &ignored;
-  bool ok = Flush(err);
+  bool ok = Flush(err);  // waits for a block in flight first
+  StopWriter();
   if (stream_ != nullptr) {
     stream_->flush();
     if (ok && !stream_->good()) {
@@ -194,7 +259,9 @@ bool OutputFile::Close(std::string* err) {
     }
     fd_ = -1;
   }
-  buffer_.clear();
+  buffer_.Release();
+  wide_.clear();
+  wide_.shrink_to_fit();
   return ok;
 }
 

@@ -163,6 +163,61 @@ TEST_F(OutputFileTest, WriteThroughShowsEachPieceAtOnce) {
   EXPECT_TRUE(file.Close(&err));
 }
 
+// Buffered output of several blocks, written by the file's writer thread
+// while later pieces are gathered, both through Write and through pieces
+// built in place: the file holds every piece in order; a second file on the
+// same object starts clean.
+TEST_F(OutputFileTest, BufferedBlocksArriveInOrder) {
+  for (const bool in_place : {false, true}) {
+    const std::string path = Path(in_place ? "in_place.yml" : "written.yml");
+    OutputFile file;
+    std::string err;
+    ASSERT_TRUE(file.Open(path, OutputFile::Mode::kReplace, false, false, &err));
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) {
+      const std::string piece = "key" + std::to_string(i) + ": value\r\n";
+      expected += piece;
+      if (in_place) {
+        TextBuffer* buffer = file.PlainBuffer();
+        ASSERT_NE(buffer, nullptr);
+        buffer->Append(piece);
+        ASSERT_TRUE(file.Commit(&err)) << err;
+      } else {
+        ASSERT_TRUE(file.Write(piece, &err)) << err;
+      }
+    }
+    ASSERT_TRUE(file.Close(&err)) << err;
+    EXPECT_EQ(Get(path), expected);
+
+    ASSERT_TRUE(file.Open(path, OutputFile::Mode::kReplace, false, false, &err));
+    ASSERT_TRUE(file.WriteLine("---", &err));
+    ASSERT_TRUE(file.Close(&err));
+    EXPECT_EQ(Get(path), "---\r\n");
+  }
+}
+
+// A block that fails in the writer thread (a full disk) is reported once,
+// naming the file and the reason, by the next write or by Close; Unicode
+// output has no buffer to build in.
+TEST_F(OutputFileTest, FailedBlockIsReported) {
+  const std::string path = Path("full.yml");
+  fs::create_symlink("/dev/full", path);
+  OutputFile file;
+  std::string err;
+  ASSERT_TRUE(file.Open(path, OutputFile::Mode::kReplace, false, false, &err));
+  const std::string piece(1000, 'x');
+  bool failed = false;
+  for (int i = 0; i < 2000 && !failed; ++i) failed = !file.Write(piece, &err);
+  if (!failed) failed = !file.Close(&err);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(err, path + ": No space left on device");
+  file.Close(nullptr);
+
+  ASSERT_TRUE(file.Open(Path("u.yml"), OutputFile::Mode::kReplace, true, false, &err));
+  EXPECT_EQ(file.PlainBuffer(), nullptr);
+  EXPECT_TRUE(file.Close(&err));
+}
+
 TEST_F(OutputFileTest, StreamGetsTheSameBytes) {
   std::ostringstream out;
   OutputFile file;

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <istream>
+
+#include "engine/byte_search.h"
 
 namespace brindlemoor {
 namespace {
@@ -59,17 +62,6 @@ std::string InvalidUtf32(std::uint32_t value, std::uint64_t offset) {
   return std::string("invalid UTF-32 value ") + hex + " at byte offset " + std::to_string(offset);
 }
 
-// The index of the first CR or LF in data[from, size), or size.
-std::size_t FindTerminator(const char* data, std::size_t from, std::size_t size) {
-  const char* begin = data + from;
-  const char* end = data + size;
-  const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
-  const char* stop = lf != nullptr ? static_cast<const char*>(lf) : end;
-  const void* cr = std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin));
-  if (cr != nullptr) stop = static_cast<const char*>(cr);
-  return static_cast<std::size_t>(stop - data);
-}
-
 }  // namespace
 
 UnicodeMark ClassifyUnicodeMark(std::string_view first_bytes) {
@@ -116,8 +108,11 @@ void SourceReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   stream_ = nullptr;
-  text_.clear();
-  text_.shrink_to_fit();
+  window_valid_ = false;
+  text_.reset();
+  text_cap_ = text_len_ = 0;
+  decoded_.clear();
+  decoded_.shrink_to_fit();
   raw_.clear();
   raw_.shrink_to_fit();
 }
@@ -208,9 +203,27 @@ long SourceReader::RawRead(char* buffer, std::size_t size, std::string* err) {
   return static_cast<long>(got);
 }
 
+void SourceReader::ReserveText(std::size_t extra) {
+  if (text_cap_ - text_len_ >= extra) return;
+  std::size_t cap = text_cap_ > 0 ? 2 * text_cap_ : 2 * kChunk;
+  while (cap - text_len_ < extra) cap *= 2;
+  std::unique_ptr<char[]> grown(new char[cap]);
+  if (text_len_ > 0) std::memcpy(grown.get(), text_.get(), text_len_);
+  text_ = std::move(grown);
+  text_cap_ = cap;
+}
+
+void SourceReader::AppendText(std::string_view text) {
+  ReserveText(text.size());
+  if (!text.empty()) std::memcpy(text_.get() + text_len_, text.data(), text.size());
+  text_len_ += text.size();
+}
+
 bool SourceReader::Start(std::string* err) {
-  text_.clear();
+  text_len_ = 0;
+  ReserveText(kChunk);
   pos_ = scan_from_ = 0;
+  window_valid_ = false;
   text_dropped_ = raw_consumed_ = text_produced_ = 0;
   raw_len_ = 0;
   pending_high_ = 0;
@@ -230,9 +243,9 @@ bool SourceReader::Start(std::string* err) {
     std::memcpy(raw_.data(), rest.data(), rest.size());
     if (at_eof_) return DecodeWide(err);
   } else {
-    text_.assign(rest);
+    AppendText(rest);
     raw_consumed_ += rest.size();
-    text_produced_ = text_.size();
+    text_produced_ = text_len_;
   }
   return true;
 }
@@ -281,7 +294,7 @@ bool SourceReader::DecodeWide(std::string* err) {
   const std::size_t unit = UnitSize(mark_.encoding);
   const std::size_t whole = raw_len_ / unit * unit;
   const auto* p = reinterpret_cast<const unsigned char*>(raw_.data());
-  const std::size_t before = text_.size();
+  decoded_.clear();
   for (std::size_t i = 0; i < whole; i += unit) {
     const std::uint32_t u = Unit(p + i, mark_.encoding);
     if (unit == 4) {
@@ -289,24 +302,24 @@ bool SourceReader::DecodeWide(std::string* err) {
         *err = Failure(InvalidUtf32(u, raw_consumed_ + i));
         return false;
       }
-      AppendUtf8(u, &text_);
+      AppendUtf8(u, &decoded_);
       continue;
     }
     if (pending_high_ != 0) {
       if (u >= 0xDC00 && u <= 0xDFFF) {
-        AppendUtf8(0x10000 + ((pending_high_ - 0xD800) << 10) + (u - 0xDC00), &text_);
+        AppendUtf8(0x10000 + ((pending_high_ - 0xD800) << 10) + (u - 0xDC00), &decoded_);
         pending_high_ = 0;
         continue;
       }
-      AppendUtf8(pending_high_, &text_);
+      AppendUtf8(pending_high_, &decoded_);
       pending_high_ = 0;
     }
     if (u < 0x80) {
-      text_.push_back(static_cast<char>(u));
+      decoded_.push_back(static_cast<char>(u));
     } else if (u >= 0xD800 && u <= 0xDBFF) {
       pending_high_ = u;
     } else {
-      AppendUtf8(u, &text_);
+      AppendUtf8(u, &decoded_);
     }
   }
   raw_consumed_ += whole;
@@ -317,16 +330,20 @@ bool SourceReader::DecodeWide(std::string* err) {
       *err = Failure(IncompleteUnit(mark_.encoding, raw_consumed_));
       return false;
     }
-    if (pending_high_ != 0) AppendUtf8(pending_high_, &text_);
+    if (pending_high_ != 0) AppendUtf8(pending_high_, &decoded_);
     pending_high_ = 0;
   }
-  text_produced_ += text_.size() - before;
+  AppendText(decoded_);
+  text_produced_ += decoded_.size();
   return true;
 }
 
 bool SourceReader::Fill(std::string* err) {
+  window_valid_ = false;  // the text moves and grows
   if (pos_ > 0) {
-    text_.erase(0, pos_);
+    // Only the start of an unfinished line is kept, moved to the front.
+    std::memmove(text_.get(), text_.get() + pos_, text_len_ - pos_);
+    text_len_ -= pos_;
     text_dropped_ += pos_;
     scan_from_ -= pos_;
     pos_ = 0;
@@ -339,27 +356,55 @@ bool SourceReader::Fill(std::string* err) {
     raw_len_ += static_cast<std::size_t>(n);
     return DecodeWide(err);
   }
-  const std::size_t old = text_.size();
-  text_.resize(old + kChunk);
-  const long n = RawRead(text_.data() + old, kChunk, err);
-  if (n < 0) {
-    text_.resize(old);
-    return false;
-  }
-  text_.resize(old + static_cast<std::size_t>(n));
+  ReserveText(kChunk);
+  const long n = RawRead(text_.get() + text_len_, kChunk, err);
+  if (n < 0) return false;
+  text_len_ += static_cast<std::size_t>(n);
   raw_consumed_ += static_cast<std::uint64_t>(n);
   text_produced_ += static_cast<std::uint64_t>(n);
   if (n == 0) at_eof_ = true;
   return true;
 }
 
+// The terminators of the text are found 64 bytes at a time and kept as a
+// bit map of the window at hand, so that a line's end is found with a shift
+// and a bit count rather than a search that must wait for the end of the
+// line before: finding lines then costs little more than the copy of the
+// bytes. Windows start at multiples of 64 in the buffer; the map is made
+// again after the buffer changes.
+std::size_t SourceReader::NextTerminator(const char* data, std::size_t from, std::size_t size) {
+  if (from >= size) return size;
+  std::size_t base = from & ~std::size_t{63};
+  if (!window_valid_ || window_base_ != base) LoadWindow(data, base, size);
+  std::uint64_t bits = window_bits_ & (~std::uint64_t{0} << (from - base));
+  while (bits == 0) {
+    base += 64;
+    if (base >= size) return size;
+    LoadWindow(data, base, size);
+    bits = window_bits_;
+  }
+  return base + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+void SourceReader::LoadWindow(const char* data, std::size_t base, std::size_t size) {
+  if (size - base >= 64) {
+    window_bits_ = MatchBits64<'\n', '\r'>(data + base);
+  } else {
+    window_bits_ = 0;
+    for (std::size_t i = base; i < size; ++i) {
+      if (data[i] == '\n' || data[i] == '\r') window_bits_ |= std::uint64_t{1} << (i - base);
+    }
+  }
+  window_base_ = base;
+  window_valid_ = true;
+}
+
 SourceReader::ReadResult SourceReader::ReadLine(std::string_view* line, std::string* err) {
   if (finished_ || (fd_ < 0 && stream_ == nullptr)) return ReadResult::kEnd;
   for (;;) {
-    const char* data = text_.data();
-    const std::size_t size = text_.size();
-    std::size_t k = scan_from_ > pos_ ? scan_from_ : pos_;
-    k = FindTerminator(data, k, size);
+    const char* data = text_.get();
+    const std::size_t size = text_len_;
+    const std::size_t k = NextTerminator(data, scan_from_ > pos_ ? scan_from_ : pos_, size);
     if (k < size) {
       if (data[k] == '\r' && k + 1 == size && !at_eof_) {
         // A CR at the end of the buffer may be the first half of CR LF.

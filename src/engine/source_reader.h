@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,12 @@ class SourceReader {
   bool CheckLength(std::string* err);
   bool CheckUtf32Values(std::string* err);
   long RawRead(char* buffer, std::size_t size, std::string* err);
+  // The index of the first CR or LF in text_[from, size), or size.
+  std::size_t NextTerminator(const char* data, std::size_t from, std::size_t size);
+  void LoadWindow(const char* data, std::size_t base, std::size_t size);
+  // Makes room for `extra` more bytes after text_len_.
+  void ReserveText(std::size_t extra);
+  void AppendText(std::string_view text);
   std::string Failure(const std::string& reason) const;
 
   UnicodeMark mark_;
@@ -104,9 +111,19 @@ class SourceReader {
   std::size_t raw_len_ = 0;
   std::uint32_t pending_high_ = 0;  // a high surrogate waiting for its partner
 
-  std::string text_;           // decoded text not yet returned
+  // Decoded text not yet returned: text_len_ bytes of a buffer of text_cap_.
+  // The buffer is left uninitialised where nothing has been read yet, so
+  // reading a block costs no clearing of it first.
+  std::unique_ptr<char[]> text_;
+  std::size_t text_cap_ = 0;
+  std::size_t text_len_ = 0;
+  std::string decoded_;        // UTF-16/UTF-32 text decoded by one DecodeWide
   std::size_t pos_ = 0;        // start of the next line in text_
   std::size_t scan_from_ = 0;  // text_ before this holds no terminator after pos_
+  // Bit i: text_[window_base_ + i] is CR or LF (only bytes before text_len_).
+  std::uint64_t window_bits_ = 0;
+  std::size_t window_base_ = 0;
+  bool window_valid_ = false;
   std::uint64_t text_dropped_ = 0;  // decoded bytes already removed from text_
   std::uint64_t raw_consumed_ = 0;  // raw bytes decoded so far (mark included)
   std::uint64_t text_produced_ = 0;

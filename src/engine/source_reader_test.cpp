@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,36 @@ TEST_F(SourceReaderTest, BufferBoundariesSplitNothing) {
   wide += u"\U0001F600\r\nb";
   ASSERT_TRUE(reader_.ReadSourceLines(Write("pair", kUtf16LeMark + Utf16Le(wide)), &lines, &err));
   EXPECT_EQ(lines, (Lines{std::string(32768, 'a') + "\U0001F600", "b"}));
+}
+
+// Lines of every length up to a few windows of the terminator search, with
+// LF, CR LF and lone CR mixed, over several buffer refills: the reader gives
+// what a plain split at the terminators gives, from a file and a stream.
+TEST_F(SourceReaderTest, MixedTerminatorsOverManyRefills) {
+  std::mt19937 random(17);
+  std::string text;
+  Lines expected;
+  while (text.size() < 300000) {
+    std::string line(random() % 200, 'x');
+    for (char& c : line) c = "ab \t\"{:,\x80"[random() % 9];
+    expected.push_back(line);
+    text += line;
+    text += random() % 3 == 0 ? "\r\n" : random() % 2 == 0 ? "\n" : "\r";
+  }
+  text += "last";
+  expected.push_back("last");
+
+  Lines lines;
+  std::string err;
+  ASSERT_TRUE(reader_.ReadSourceLines(Write("mixed", text), &lines, &err)) << err;
+  EXPECT_EQ(lines, expected);
+
+  std::istringstream in(text);
+  ASSERT_TRUE(reader_.OpenStream(in, "standard input", &err));
+  lines.clear();
+  std::string_view line;
+  while (reader_.ReadLine(&line, &err) == SourceReader::ReadResult::kLine) lines.emplace_back(line);
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SourceReaderTest, TenMegabyteSingleLine) {
