@@ -8,9 +8,7 @@
 // top. The tree lives in the system's temporary folder and is removed at
 // exit. Run with QT_QPA_PLATFORM=offscreen on a machine without a display.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -20,16 +18,14 @@
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/file_list_widget.h"
 #include "app/main_window.h"
 #include "filelist/folder_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/testing/fakes.h"
+#include "bench_tree.h"
 
 namespace {
 
@@ -37,74 +33,12 @@ using brindlemoor::testing::FakeFileDialogs;
 using brindlemoor::testing::FakeMessageBoxes;
 using brindlemoor::testing::InMemorySettings;
 
-constexpr int kTopFolders = 50;
-constexpr int kSubfoldersEach = 99;  // 50 + 50 * 99 = 5,000 folders
-constexpr int kFilesPerFolder = 10;  // 50,000 files
-constexpr int kExpectedFiles = kTopFolders * (1 + kSubfoldersEach) * kFilesPerFolder;
+constexpr int kExpectedFiles = brindlemoor::bench::kTreeFiles;
 
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A fresh folder in the system's temporary folder, removed with its tree.
-class TreeFolder {
- public:
-  TreeFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/brindlemoor-fill-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("cannot make the temporary folder");
-      std::exit(1);
-    }
-    root_ = pattern;
-  }
-  ~TreeFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TreeFolder(const TreeFolder&) = delete;
-  TreeFolder& operator=(const TreeFolder&) = delete;
-
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
-
-void MakeFolderWithFiles(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0755) != 0) {
-    std::perror(folder.c_str());
-    std::exit(1);
-  }
-  for (int i = 0; i < kFilesPerFolder; ++i) {
-    const std::string file = folder + "/record-" + std::to_string(i) + ".json";
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, "{}\n", 3) != 3) {
-      std::perror(file.c_str());
-      std::exit(1);
-    }
-    ::close(fd);
-  }
-}
-
-// The tree to add: "tree" in `root`, 5,000 folders of 10 files each.
-std::string MakeTree(const std::string& root) {
-  const std::string tree = root + "/tree";
-  if (::mkdir(tree.c_str(), 0755) != 0) {
-    std::perror(tree.c_str());
-    std::exit(1);
-  }
-  for (int top = 0; top < kTopFolders; ++top) {
-    const std::string top_folder = tree + "/area-" + std::to_string(top);
-    MakeFolderWithFiles(top_folder);
-    for (int sub = 0; sub < kSubfoldersEach; ++sub) {
-      MakeFolderWithFiles(top_folder + "/set-" + std::to_string(sub));
-    }
-  }
-  return tree;
 }
 
 // Counts the paint events a widget receives.
@@ -147,13 +81,14 @@ double Settle() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
 
-  TreeFolder temp;
-  const std::string program_folder = temp.root() + "/program";
-  ::mkdir(program_folder.c_str(), 0755);
-  std::printf("Generating %d folders with %d files ...\n", kTopFolders * (1 + kSubfoldersEach),
+  std::printf("Generating %d folders with %d files ...\n",
+              brindlemoor::bench::kTopFolders * (1 + brindlemoor::bench::kSubfoldersEach),
               kExpectedFiles);
   const Clock::time_point generate_start = Clock::now();
-  const std::string tree = MakeTree(temp.root());
+  const brindlemoor::bench::BenchTree temp;
+  const std::string& tree = temp.tree();
+  const std::string program_folder = temp.root() + "/program";
+  ::mkdir(program_folder.c_str(), 0755);
   std::printf("Generated in %.2f s under %s\n\n", SecondsSince(generate_start), tree.c_str());
 
   // The scan alone, without any window, for comparison.

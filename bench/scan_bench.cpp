@@ -4,13 +4,6 @@
 // files (or folders) per second; the tree lives in the system's temporary
 // folder and is removed at exit. Figures are for a warm file system cache.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,65 +11,18 @@
 
 #include "filelist/folder_files.h"
 #include "filelist/folder_scan.h"
+#include "bench_tree.h"
 
 namespace {
 
-constexpr int kTopFolders = 50;
-constexpr int kSubfoldersEach = 99;  // 50 + 50 * 99 = 5,000 folders
-constexpr int kFilesPerFolder = 10;  // 50,000 files
-
 // The generated tree, made on first use and removed when the program ends.
-class BenchTree {
- public:
-  static const BenchTree& Get() {
-    static const BenchTree tree;
-    return tree;
-  }
-  const std::string& root() const { return root_; }
-
- private:
-  BenchTree() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brindlemoor-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("cannot make the temporary folder");
-      std::exit(1);
-    }
-    root_ = pattern;
-    for (int top = 0; top < kTopFolders; ++top) {
-      const std::string top_folder = root_ + "/area-" + std::to_string(top);
-      MakeFolderWithFiles(top_folder);
-      for (int sub = 0; sub < kSubfoldersEach; ++sub) {
-        MakeFolderWithFiles(top_folder + "/set-" + std::to_string(sub));
-      }
-    }
-  }
-  ~BenchTree() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  static void MakeFolderWithFiles(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0755) != 0) {
-      std::perror(folder.c_str());
-      std::exit(1);
-    }
-    for (int i = 0; i < kFilesPerFolder; ++i) {
-      const std::string file = folder + "/record-" + std::to_string(i) + ".json";
-      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (fd < 0 || ::write(fd, "{}\n", 3) != 3) {
-        std::perror(file.c_str());
-        std::exit(1);
-      }
-      ::close(fd);
-    }
-  }
-
-  std::string root_;
-};
+const std::string& Tree() {
+  static const brindlemoor::bench::BenchTree tree;
+  return tree.tree();
+}
 
 void BM_CollectFilesUnder(benchmark::State& state) {
-  const std::string& root = BenchTree::Get().root();
+  const std::string& root = Tree();
   std::size_t files = 0;
   for (auto _ : state) {
     const std::vector<std::string> paths =
@@ -90,7 +36,7 @@ void BM_CollectFilesUnder(benchmark::State& state) {
 BENCHMARK(BM_CollectFilesUnder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GetSubDirectories2016(benchmark::State& state) {
-  const std::string& root = BenchTree::Get().root();
+  const std::string& root = Tree();
   std::size_t folders = 0;
   for (auto _ : state) {
     std::vector<std::string> list{root + "/"};
