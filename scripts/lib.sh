@@ -35,6 +35,9 @@ ensure_packages() {
 # Configures and builds into the given folder; extra arguments go to cmake.
 build_into() {
   local dir="$1"; shift
-  cmake -S "$BRINDLEMOOR_ROOT" -B "$BRINDLEMOOR_ROOT/$dir" -G Ninja "$@" >/dev/null
+  # Debian's python3 is the one that gets python3-yaml from the packages above.
+  local python=()
+  [ -x /usr/bin/python3 ] && python=(-DPython3_EXECUTABLE=/usr/bin/python3)
+  cmake -S "$BRINDLEMOOR_ROOT" -B "$BRINDLEMOOR_ROOT/$dir" -G Ninja "${python[@]}" "$@" >/dev/null
   cmake --build "$BRINDLEMOOR_ROOT/$dir" -j "$(nproc)"
 }
