@@ -1,18 +1,16 @@
 #include "batch/conversion_run.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/error_report.h"
+#include "platform/testing/temp_folder.h"
 
 namespace brindlemoor {
 namespace {
@@ -76,30 +74,22 @@ const std::string kYaml = "---\r\nname: x\r\ne: 3\r\n";
 class ConversionRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     host_.options.option1 = false;
     host_.options.option2 = true;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Put(const std::string& name, const std::string& bytes) {
-    const std::string path = Path(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return temp_.MakeFile(name, bytes);
   }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Get(const std::string& path) { return testing::ReadFileBytes(path); }
   std::string AddSource(const std::string& name, const std::string& bytes) {
     host_.items.push_back(Put(name, bytes));
     return host_.items.back();
   }
 
-  fs::path dir_;
+  testing::TempFolder temp_;
+  fs::path dir_{temp_.path()};
   FakeHost host_;
   ConversionRun run_{host_};
 };

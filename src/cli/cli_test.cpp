@@ -1,14 +1,13 @@
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/testing/temp_folder.h"
 
 namespace brindlemoor {
 namespace {
@@ -21,24 +20,11 @@ const std::string kYaml = "---\r\nname: x\r\ne: 3\r\n";
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Put(const std::string& name, const std::string& bytes) {
-    const std::string path = Path(name);
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return temp_.MakeFile(name, bytes);
   }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Get(const std::string& path) { return testing::ReadFileBytes(path); }
 
   int Run(const std::vector<std::string>& args, bool terminal = false) {
     out_.str("");
@@ -47,7 +33,8 @@ class CliTest : public ::testing::Test {
     return RunCli(args, streams);
   }
 
-  fs::path dir_;
+  testing::TempFolder temp_;
+  fs::path dir_{temp_.path()};
   std::istringstream in_;
   std::ostringstream out_;
   std::ostringstream err_;

@@ -1,15 +1,14 @@
 #include "engine/output_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "engine/source_reader.h"
+#include "platform/testing/temp_folder.h"
 
 namespace brindlemoor {
 namespace {
@@ -19,23 +18,14 @@ using namespace std::string_literals;
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "writer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   static void Put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Get(const std::string& path) { return testing::ReadFileBytes(path); }
 
-  fs::path dir_;
+  testing::TempFolder temp_;
+  fs::path dir_{temp_.path()};
 };
 
 const std::string kMark = "\xFF\xFE";

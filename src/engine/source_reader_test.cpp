@@ -1,14 +1,14 @@
 #include "engine/source_reader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/testing/temp_folder.h"
 
 namespace brindlemoor {
 namespace {
@@ -19,20 +19,12 @@ using namespace std::string_literals;
 
 class SourceReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "reader-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return temp_.MakeFile(name, bytes);
   }
 
-  fs::path dir_;
+  testing::TempFolder temp_;
+  fs::path dir_{temp_.path()};
   SourceReader reader_;
 };
 

@@ -3,15 +3,10 @@
 // replies and record every call, so a test can check exactly what the user
 // would have seen. Header-only; no test framework needed.
 
-#include <stdlib.h>
-
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,6 +14,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
 #include "platform/settings_store.h"
+#include "platform/testing/temp_folder.h"
 
 namespace brindlemoor::testing {
 
@@ -123,48 +119,6 @@ class VectorFileList : public FileListItems {
   void AddItem(const std::string& path) override { items.push_back(path); }
 
   std::vector<std::string> items;
-};
-
-// A fresh folder under the system's temporary folder, removed with
-// everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brindlemoor-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("Cannot create a temporary folder");
-    }
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The full path of `relative` inside the folder.
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-  // Creates the file `relative` (and its folders) holding `content`;
-  // returns its full path.
-  std::string MakeFile(const std::string& relative, const std::string& content = "{}\n") const {
-    const std::string full = *this / relative;
-    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-    std::ofstream(full, std::ios::binary) << content;
-    return full;
-  }
-  // Creates the folder `relative` (and its parents); returns its full path.
-  std::string MakeFolder(const std::string& relative) const {
-    const std::string full = *this / relative;
-    std::filesystem::create_directories(full);
-    return full;
-  }
-
- private:
-  std::string path_;
 };
 
 }  // namespace brindlemoor::testing
