@@ -1,8 +1,5 @@
 #include "app/main_window.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,9 +15,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QUrl>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -29,6 +24,7 @@
 #include "app/file_list_widget.h"
 #include "app/startup_values.h"
 #include "batch/wait_seconds.h"
+#include "engine/whole_file.h"
 #include "filelist/add_commands.h"
 #include "filelist/path_checks.h"
 #include "platform/error_report.h"
@@ -101,29 +97,6 @@ QFont WindowFont(double points) {
 void Place(QWidget* widget, const char* name, int left, int top, int width, int height) {
   widget->setObjectName(QLatin1String(name));
   widget->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  auto failure = [&path](int error) {
-    return std::runtime_error("Cannot read the skin file " + path + ": " + std::strerror(error));
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw failure(errno);
-  std::string content;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw failure(error);
-    }
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return content;
 }
 
 // The user's desktop folder followed by one "/"; the home folder when there
@@ -308,7 +281,11 @@ void MainWindow::LoadSkinIfPresent() {
   const std::string skin = ProgramFile("x/o.cjs");
   std::error_code ec;
   if (!std::filesystem::exists(skin, ec)) return;  // the plain look stays
-  const std::string style_sheet = ReadWholeFile(skin);
+  std::string style_sheet;
+  std::string err;
+  if (!ReadWholeFile(skin, &style_sheet, &err)) {
+    throw std::runtime_error("Cannot read the skin file " + err);
+  }
   // The skinned look: button-face backgrounds instead of white.
   QPalette skinned = palette();
   skinned.setColor(QPalette::Window, skinned.color(QPalette::Button));

@@ -1,12 +1,6 @@
 #include "batch/conversion_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <istream>
@@ -15,6 +9,7 @@
 
 #include "batch/output_path.h"
 #include "engine/exact/exact_converter.h"
+#include "engine/whole_file.h"
 #include "filelist/path_checks.h"
 #include "platform/error_report.h"
 
@@ -37,48 +32,6 @@ std::string ReasonOf(const std::string& message, const std::string& path) {
 bool IsSameFile(const std::string& source, const std::string& result) {
   std::error_code ec;
   return std::filesystem::equivalent(source, result, ec) && !ec;
-}
-
-// Reads a whole source (exact conversion parses the text as one piece).
-bool ReadWholeSource(const std::string& path, std::istream* in, std::string* bytes,
-                     std::string* err) {
-  bytes->clear();
-  if (in != nullptr) {
-    char buffer[64 * 1024];
-    while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
-      bytes->append(buffer, static_cast<std::size_t>(in->gcount()));
-    }
-    if (in->bad()) {
-      *err = std::string(kStandardInput) + ": read error";
-      return false;
-    }
-    return true;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    *err = path + ": " + std::strerror(EISDIR);
-    return false;
-  }
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = path + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes->append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
 }
 
 // Guards the busy flag: cleared however the run ends.
@@ -276,8 +229,9 @@ void ConversionRun::ConvertExact(const std::string& source, const std::string& r
   statement_ = RunStatement::kReadWholeSource;
   std::string bytes;
   exact::DecodedSource decoded;
-  if (!ReadWholeSource(source, in, &bytes, &err) ||
-      !exact::DecodeSourceBytes(bytes, &decoded, &err)) {
+  const bool read = in != nullptr ? ReadWholeStream(*in, kStandardInput, &bytes, &err)
+                                   : ReadWholeFile(source, &bytes, &err);
+  if (!read || !exact::DecodeSourceBytes(bytes, &decoded, &err)) {
     FailReading(source, named, err);
     return;
   }

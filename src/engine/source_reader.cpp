@@ -121,7 +121,7 @@ std::string SourceReader::Failure(const std::string& reason) const {
   return name_ + ": " + reason;
 }
 
-bool SourceReader::DetectUnicodeMark(const std::string& path, std::string* err) {
+bool SourceReader::OpenFile(const std::string& path, std::string* err) {
   Close();
   name_ = path;
   mark_.source_is_utf8 = false;
@@ -130,6 +130,11 @@ bool SourceReader::DetectUnicodeMark(const std::string& path, std::string* err) 
     *err = Failure(std::strerror(errno));
     return false;
   }
+  return true;
+}
+
+bool SourceReader::DetectUnicodeMark(const std::string& path, std::string* err) {
+  if (!OpenFile(path, err)) return false;
   char head[4];
   const long got = RawRead(head, sizeof head, err);
   Close();
@@ -139,14 +144,7 @@ bool SourceReader::DetectUnicodeMark(const std::string& path, std::string* err) 
 }
 
 bool SourceReader::Open(const std::string& path, std::string* err) {
-  Close();
-  name_ = path;
-  mark_.source_is_utf8 = false;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    *err = Failure(std::strerror(errno));
-    return false;
-  }
+  if (!OpenFile(path, err)) return false;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     *err = Failure(std::strerror(errno));

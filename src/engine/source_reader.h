@@ -99,6 +99,8 @@ class SourceReader {
   void ReserveText(std::size_t extra);
   void AppendText(std::string_view text);
   std::string Failure(const std::string& reason) const;
+  // Closes what was open and opens `path` for reading, with no mark yet.
+  bool OpenFile(const std::string& path, std::string* err);
 
   UnicodeMark mark_;
   std::string name_;

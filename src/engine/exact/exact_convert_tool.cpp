@@ -6,39 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/exact/exact_converter.h"
+#include "engine/whole_file.h"
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string* bytes, std::string* err) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *err = path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    if (size > 0) bytes->reserve(static_cast<std::size_t>(size));
-    std::rewind(f);
-  }
-  char chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->append(chunk, got);
-  const bool failed = std::ferror(f) != 0;
-  const int saved = errno;
-  std::fclose(f);
-  if (failed) {
-    *err = path + ": " + std::strerror(saved);
-    return false;
-  }
-  return true;
-}
 
 bool WriteFile(const std::string& path, const std::string& text, std::string* err) {
   std::FILE* f = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
@@ -69,7 +44,7 @@ int main(int argc, char** argv) {
   }
   const std::string source = argv[1];
   std::string bytes, err;
-  if (!ReadFile(source, &bytes, &err)) {
+  if (!brindlemoor::ReadWholeFile(source, &bytes, &err)) {
     std::cerr << err << '\n';
     return 1;
   }
