@@ -58,7 +58,8 @@ class ConversionHost {
     (void)source;
     (void)result;
   }
-  // A warning that does not stop a source (e.g. a repeated key in exact mode).
+  // A note that does not stop a source, phrased for the user (e.g. "warning:
+  // line 3, column 5: ..." for a repeated key in exact mode).
   virtual void ReportWarning(const std::string& source, const std::string& text) {
     (void)source;
     (void)text;

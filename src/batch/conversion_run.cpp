@@ -243,7 +243,7 @@ void ConversionRun::ConvertExact(const std::string& source, const std::string& r
   std::vector<std::string> warnings;
   exact::ExactError error;
   const bool converted = exact::ConvertJsonToYaml(decoded.utf8, &yaml, &warnings, &error);
-  for (const std::string& warning : warnings) host_.ReportWarning(source, warning);
+  for (const std::string& warning : warnings) host_.ReportWarning(source, "warning: " + warning);
   if (!converted) {
     const std::string reason = "line " + std::to_string(error.line) + ", column " +
                                std::to_string(error.column) + ": " + error.reason;

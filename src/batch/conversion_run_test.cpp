@@ -340,7 +340,7 @@ TEST_F(ConversionRunTest, ExactConversion) {
   EXPECT_EQ(Get(Path("plain.yml")), "---\r\na:\r\n  b: null\r\n");
   EXPECT_EQ(Get(Path("wide.yml")), "\xFF\xFE"s + Utf16("---\r\nk: \xE9\r\n", true));
   ASSERT_EQ(host_.warnings.size(), 1u);
-  EXPECT_EQ(host_.warnings[0].rfind(Path("plain.json") + ": line 1, column ", 0), 0u);
+  EXPECT_EQ(host_.warnings[0].rfind(Path("plain.json") + ": warning: line 1, column ", 0), 0u);
   ASSERT_EQ(host_.failures.size(), 1u);
   EXPECT_EQ(host_.failures[0].source, bad);
   EXPECT_EQ(host_.failures[0].description.rfind(bad + ": line 3, column ", 0), 0u)

@@ -122,7 +122,7 @@ class CliHost : public ConversionHost {
   }
   void ReportWarning(const std::string& source, const std::string& text) override {
     ClearProgress();
-    streams_.err << kProgram << ": " << source << ": warning: " << text << '\n';
+    streams_.err << kProgram << ": " << source << ": " << text << '\n';
   }
   bool WriteThrough() const override { return false; }
   bool StreamsFor(const std::string& source, std::istream** in, std::ostream** out) override {
