@@ -160,5 +160,32 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminalForSeveralFilesUnlessQuiet) {
   EXPECT_EQ(err_.str(), "");
 }
 
+// Results of the line rewriting that already read back as their sources'
+// data keep their bytes: a table of such sources with the results they had,
+// and the bundled samples.
+TEST_F(CliTest, RewritingKeepsResultsThatWereRight) {
+  const fs::path table = fs::path(BRINDLEMOOR_SOURCE_DIR) / "tests/data/rewriting";
+  const fs::path samples = fs::path(BRINDLEMOOR_SOURCE_DIR) / "assets/Samples";
+  std::vector<std::pair<fs::path, fs::path>> cases;  // source, expected result
+  for (const auto& entry : fs::directory_iterator(table)) {
+    if (entry.path().extension() == ".json") {
+      cases.emplace_back(entry.path(), fs::path(entry.path()).replace_extension(".yml"));
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(table / "samples")) {
+    cases.emplace_back(samples / fs::path(entry.path()).replace_extension(".json").filename(),
+                       entry.path());
+  }
+  ASSERT_GT(cases.size(), 60u);
+  std::vector<std::string> args = {"-q", "-o", dir_.string()};
+  for (const auto& c : cases) args.push_back(c.first.string());
+  ASSERT_EQ(Run(args), 0) << err_.str();
+  EXPECT_EQ(err_.str(), "");
+  for (const auto& c : cases) {
+    const std::string result = Get(Path(c.first.stem().string() + ".yml"));
+    EXPECT_TRUE(result == Get(c.second.string())) << c.first;
+  }
+}
+
 }  // namespace
 }  // namespace brindlemoor
