@@ -1,6 +1,7 @@
-// Speed of the line transformer on generated JSON: a pretty-printed document
-// (nested objects, lists of objects, inline lists, strings with escapes) and
-// the same records written compactly on one line.
+// Speed of the line rewriting on generated JSON of the shape most files have:
+// a list of records, each with scalars, a list of tags, a nested object and a
+// list of objects; once pretty-printed (one member per line) and once
+// minified on a single line, which the rewriting takes in pieces.
 
 #include <benchmark/benchmark.h>
 
@@ -10,56 +11,54 @@
 #include <vector>
 
 #include "engine/line_transformer.h"
+#include "engine/text_buffer.h"
 
 namespace {
 
 using brindlemoor::LineTransformer;
+using brindlemoor::TextBuffer;
 
 constexpr std::size_t kDocumentBytes = 8u << 20;
+// Minified text reaches the rewriting in pieces of this size.
+constexpr std::size_t kPieceBytes = 1u << 20;
 
-// One record of the pretty-printed document: members of the top-level
-// object holding a nested object, an inline list, a list of scalars and a
-// list of flat objects. The transformer's nesting state returns to its start
-// after each record, as it does for any source whose lists hold no nested
-// objects, so every record costs the same.
-constexpr std::string_view kPrettyRecord = R"(  "record#": {
-    "id": #,
-    "name": "Item #",
-    "active": true,
-    "address": {
-      "street": "12 Long Road, \"North\"",
-      "city": "Brindle",
-      "geo": {
-        "lat": 51.5072,
-        "lng": -0.1276
-      }
-    },
-    "notes": null
-  },
-  "tags#": ["alpha", "beta", "gamma, delta"],
-  "scores#": [
-    12,
-    7.5,
-    "n/a"
-  ],
-  "children#": [
-    {
-      "id": 1,
-      "path": "C:\\data\\x.json",
-      "time": "12:30"
-    },
-    {
-      "id": 2,
-      "label": "caf\u00e9 )" "\xC3\xA9" R"("
-    }
-  ],
-)";
+// One record as Python's json.dumps(indent=2) writes it inside the list.
+constexpr std::string_view kPrettyRecord = R"(    {
+      "id": #,
+      "uuid": "52e6b438-f2a7-269e",
+      "name": "Z\u00fcrich beta",
+      "active": true,
+      "score": 535.882,
+      "code": "12:30",
+      "tags": [
+        "beta",
+        "caf)" "\xC3\xA9" R"("
+      ],
+      "address": {
+        "street": "89 north road",
+        "city": "Willow",
+        "zip": "09156",
+        "geo": {
+          "lat": -46.68066,
+          "lon": 18.37701
+        }
+      },
+      "contacts": [
+        {
+          "kind": "email",
+          "value": "slate@example.org",
+          "primary": true
+        }
+      ],
+      "notes": null
+    })";
 
-// One record of the compact document, an element of a top-level list.
 constexpr std::string_view kCompactRecord =
-    R"({"id":#,"name":"Item #","tags":["alpha","beta","gamma, delta"],)"
-    R"("street":"12 Long Road, \"North\"","lat":51.5072,"notes":null,)"
-    R"("path":"C:\\data\\x.json","time":"12:30","label":"caf\u00e9"},)";
+    R"({"id":#,"uuid":"52e6b438-f2a7-269e","name":"Z\u00fcrich beta","active":true,)"
+    R"("score":535.882,"code":"12:30","tags":["beta","caf)" "\xC3\xA9" R"("],)"
+    R"("address":{"street":"89 north road","city":"Willow","zip":"09156",)"
+    R"("geo":{"lat":-46.68066,"lon":18.37701}},)"
+    R"("contacts":[{"kind":"email","value":"slate@example.org","primary":true}],"notes":null})";
 
 // Appends `record` with every "#" replaced by `id`.
 void AppendRecord(std::string& out, std::string_view record, std::size_t id) {
@@ -74,79 +73,65 @@ void AppendRecord(std::string& out, std::string_view record, std::size_t id) {
 }
 
 std::string MakeDocument(bool pretty) {
-  std::string out = pretty ? "{\n" : "[";
+  std::string out = pretty ? "{\n  \"version\": 3,\n  \"records\": [\n" : R"({"version":3,"records":[)";
   for (std::size_t id = 1; out.size() < kDocumentBytes; ++id) {
+    if (id > 1) out += pretty ? ",\n" : ",";
     AppendRecord(out, pretty ? kPrettyRecord : kCompactRecord, id);
   }
-  out += pretty ? "  \"end\": 0\n}\n" : "{}]";
+  out += pretty ? "\n  ]\n}\n" : "]}";
   return out;
 }
 
-std::vector<std::string_view> SplitLines(const std::string& text) {
-  std::vector<std::string_view> lines;
+// The document as the reader delivers it: lines, and pieces of long lines.
+struct Piece {
+  std::string_view text;
+  bool ends_line;
+};
+
+std::vector<Piece> SplitPieces(const std::string& text) {
+  std::vector<Piece> pieces;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    lines.emplace_back(text.data() + start, end - start);
+    while (end - start > kPieceBytes) {
+      pieces.push_back({std::string_view(text.data() + start, kPieceBytes), false});
+      start += kPieceBytes;
+    }
+    pieces.push_back({std::string_view(text.data() + start, end - start), true});
     start = end + 1;
   }
-  return lines;
+  return pieces;
 }
 
-void Report(benchmark::State& state, std::size_t bytes, std::size_t lines) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["lines"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * lines), benchmark::Counter::kIsRate);
-}
-
-// Appending every produced text to one reused buffer, as a writer does.
-void ConvertInto(benchmark::State& state, bool pretty, bool short_cuts = true) {
+void Convert(benchmark::State& state, bool pretty) {
   const std::string document = MakeDocument(pretty);
-  const std::vector<std::string_view> lines = SplitLines(document);
-  LineTransformer transformer(short_cuts);
-  std::string out;
-  for (auto _ : state) {
-    transformer.ResetNesting();
-    for (std::string_view line : lines) {
-      transformer.ConvertLineInto(line, out);
-      if (out.size() > (1u << 16)) out.clear();
-    }
-    benchmark::DoNotOptimize(out.data());
-    out.clear();
-  }
-  Report(state, document.size(), lines.size());
-}
-
-// The list of produced texts per line.
-void ConvertToList(benchmark::State& state, bool pretty) {
-  const std::string document = MakeDocument(pretty);
-  const std::vector<std::string_view> lines = SplitLines(document);
+  const std::vector<Piece> pieces = SplitPieces(document);
   LineTransformer transformer;
-  std::vector<std::string> produced;
+  TextBuffer out;
+  std::size_t produced = 0;
   for (auto _ : state) {
     transformer.ResetNesting();
-    for (std::string_view line : lines) {
-      produced.clear();
-      transformer.ConvertLine(line, produced);
-      benchmark::DoNotOptimize(produced.data());
+    for (const Piece& piece : pieces) {
+      transformer.ConvertPiece(piece.text, piece.ends_line, out);
+      // A writer takes the text after each line.
+      produced = out.size();
+      out.Clear();
     }
+    transformer.Finish(out);
+    out.Clear();
   }
-  Report(state, document.size(), lines.size());
+  benchmark::DoNotOptimize(produced);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+  state.counters["lines"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * pieces.size()), benchmark::Counter::kIsRate);
 }
 
-void BM_PrettyConvertLineInto(benchmark::State& state) { ConvertInto(state, true); }
-void BM_PrettyConvertLine(benchmark::State& state) { ConvertToList(state, true); }
-void BM_CompactConvertLineInto(benchmark::State& state) { ConvertInto(state, false); }
-// Every line through the general rewriting, for comparison.
-void BM_PrettyGeneralRewriting(benchmark::State& state) { ConvertInto(state, true, false); }
-void BM_CompactConvertLine(benchmark::State& state) { ConvertToList(state, false); }
+void BM_PrettyRecords(benchmark::State& state) { Convert(state, true); }
+void BM_MinifiedRecords(benchmark::State& state) { Convert(state, false); }
 
-BENCHMARK(BM_PrettyConvertLineInto)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrettyConvertLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompactConvertLineInto)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompactConvertLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrettyGeneralRewriting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrettyRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinifiedRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

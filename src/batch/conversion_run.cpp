@@ -34,6 +34,19 @@ bool IsSameFile(const std::string& source, const std::string& result) {
   return std::filesystem::equivalent(source, result, ec) && !ec;
 }
 
+// Takes the drain off the transformer however a source ends: it refers to
+// that source's result.
+class DrainScope {
+ public:
+  explicit DrainScope(LineTransformer& transformer) : transformer_(transformer) {}
+  ~DrainScope() { transformer_.SetDrain(nullptr); }
+  DrainScope(const DrainScope&) = delete;
+  DrainScope& operator=(const DrainScope&) = delete;
+
+ private:
+  LineTransformer& transformer_;
+};
+
 // Guards the busy flag: cleared however the run ends.
 class BusyScope {
  public:
@@ -144,7 +157,8 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
                                  std::istream* in, std::ostream* out, int index) {
   const std::string named = in != nullptr ? std::string(kStandardInput) : source;
   std::string err;
-  std::string_view line;
+  std::string_view piece;
+  bool ends_line = true;
   // The source is opened and its first line read before the result is
   // touched, so a source that cannot be read leaves an earlier result as it
   // was.
@@ -152,7 +166,7 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   const bool opened =
       in != nullptr ? reader_.OpenStream(*in, kStandardInput, &err) : reader_.Open(source, &err);
   SourceReader::ReadResult read =
-      opened ? reader_.ReadLine(&line, &err) : SourceReader::ReadResult::kError;
+      opened ? reader_.ReadPiece(&piece, &ends_line, &err) : SourceReader::ReadResult::kError;
   if (read == SourceReader::ReadResult::kError) {
     reader_.Close();
     FailReading(source, named, err);
@@ -171,44 +185,67 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   transformer_.ResetNesting();
 
   const bool events = host_.WantsEvents();
-  // Plain output takes the produced texts straight into the result's buffer;
-  // Unicode output gets them through Write(), which converts them.
+  // Plain output takes the produced text straight into the result's buffer;
+  // Unicode output gets it through Write(), which converts it.
   TextBuffer* const direct = output_.PlainBuffer();
-  // The bar moves on the first line and then every 64 lines: the value
-  // changes too little between neighbouring lines to be seen, and computing
-  // it for every line would cost a fair share of the run.
-  std::uint64_t line_number = 0;
+  TextBuffer& produced = direct != nullptr ? *direct : produced_;
+  bool write_failed = false;
+  const auto write_produced = [&] {
+    if (write_failed) {
+      produced.Clear();
+      return false;
+    }
+    if (direct != nullptr) {
+      write_failed = !output_.Commit(&err);
+    } else {
+      write_failed = !output_.Write(produced_.view(), &err);
+      produced_.Clear();
+    }
+    return !write_failed;
+  };
+  // A string too long to hold in memory is passed on while it is written.
+  transformer_.SetDrain([&](TextBuffer&) { write_produced(); });
+  const DrainScope drain_scope(transformer_);
+  // The bar moves on the first piece and then every 64: the value changes
+  // too little between neighbouring lines to be seen, and computing it for
+  // every line would cost a fair share of the run.
+  std::uint64_t piece_number = 0;
   while (read == SourceReader::ReadResult::kLine) {
     statement_ = RunStatement::kLineEvents;
     if (events) host_.ProcessEvents();
     statement_ = RunStatement::kLineProgress;
-    if (line_number++ % 64 == 0) SetProgress(index, reader_.FractionConsumed());
+    if (piece_number++ % 64 == 0) SetProgress(index, reader_.FractionConsumed());
     statement_ = RunStatement::kConvertLine;
-    // The texts a line produces, each followed by CR LF, reach the result in
-    // one write.
-    bool produced;
-    if (direct != nullptr) {
-      produced = transformer_.ConvertLineInto(line, *direct) > 0;
-    } else {
-      produced_.clear();
-      produced = transformer_.ConvertLineInto(line, produced_) > 0;
-    }
+    // What a line produces reaches the result in one write.
+    const bool any = transformer_.ConvertPiece(piece, ends_line, produced);
     statement_ = RunStatement::kWriteLine;
-    if (produced &&
-        !(direct != nullptr ? output_.Commit(&err) : output_.Write(produced_, &err))) {
+    if ((any || write_failed) && !write_produced()) {
       output_.Close(nullptr);
       reader_.Close();
       FailWriting(source, result, err);
       return;
     }
     statement_ = RunStatement::kReadLine;
-    read = reader_.ReadLine(&line, &err);
+    read = reader_.ReadPiece(&piece, &ends_line, &err);
   }
   reader_.Close();
   if (read == SourceReader::ReadResult::kError) {
     output_.Close(nullptr);
     FailReading(source, named, err);
     return;
+  }
+  statement_ = RunStatement::kConvertLine;
+  transformer_.Finish(produced);
+  statement_ = RunStatement::kWriteLine;
+  if (!write_produced()) {
+    output_.Close(nullptr);
+    FailWriting(source, result, err);
+    return;
+  }
+  if (const auto& problem = transformer_.problem()) {
+    host_.ReportWarning(source, "line " + std::to_string(problem->line) +
+                                    ": not well-formed JSON (" + problem->reason +
+                                    "); the result may not hold its data");
   }
   statement_ = RunStatement::kLineProgress;
   SetProgress(index, 1.0);

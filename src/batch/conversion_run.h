@@ -86,7 +86,7 @@ class ConversionRun {
   LineTransformer transformer_;
   SourceReader reader_;
   OutputFile output_;
-  std::string produced_;  // the texts of one line, each ending in CR LF
+  TextBuffer produced_;  // the text of one line for a Unicode result
 };
 
 }  // namespace brindlemoor

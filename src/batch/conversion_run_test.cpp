@@ -133,7 +133,7 @@ TEST_F(ConversionRunTest, ResultsKeepTheSourceFormat) {
       {"empty", "", "---\r\n"},
       {"utf8_mark_only", "\xEF\xBB\xBF", "---\r\n"},
       {"utf16_mark_only", "\xFF\xFE", "\xFF\xFE"s + Utf16("---\r\n", true)},
-      {"no_members", "[\r\n]\r\n", "---\r\n"},
+      {"empty_list", "[\r\n]\r\n", "---\r\n[]\r\n"},
   };
   for (const Case& c : cases) AddSource(std::string(c.name) + ".json", c.bytes);
   run_.PushButton7_Click();

@@ -187,5 +187,18 @@ TEST_F(CliTest, RewritingKeepsResultsThatWereRight) {
   }
 }
 
+// Malformed JSON is still rewritten as far as it goes, with one warning per
+// source naming the first fault; the exit status stays as it was.
+TEST_F(CliTest, MalformedJsonGivesAWarning) {
+  const std::string bad = Put("bad.json", "{\n  \"a\": 1,\n  \"b\": [2,\n}\n");
+  const std::string good = Put("good.json", kJson);
+  EXPECT_EQ(Run({"-q", bad, good}), 0);
+  EXPECT_EQ(err_.str(), "brindlemoor-cli: " + bad +
+                            ": line 4: not well-formed JSON (a '}' closes a list); the result may "
+                            "not hold its data\n");
+  EXPECT_EQ(Get(Path("bad.yml")), "---\r\na: 1\r\nb: \r\n- 2\r\n");
+  EXPECT_EQ(Get(Path("good.yml")), kYaml);
+}
+
 }  // namespace
 }  // namespace brindlemoor

@@ -1,104 +1,102 @@
 #pragma once
 // Line-by-line rewriting of JSON text into YAML text.
 //
-// The transformer does not parse JSON: it looks at one line at a time, keeps a
-// small nesting state from line to line, drops JSON punctuation outside string
-// literals and puts an indentation or list marker in front of what it
-// produces. Lines are byte strings: for sources without a byte-order mark the
-// bytes pass through untouched, Unicode sources arrive as UTF-8.
+// The source is read one line at a time (a very long line may come in
+// pieces). The transformer finds the JSON tokens of each piece: string
+// literals, bare words (numbers, true, false, null) and punctuation. It keeps
+// what is still open from line to line: the collections that enclose the
+// current point, and a token or key that has not ended yet. The layout
+// (YamlLayout) writes each value as soon as it is complete, so output
+// streams with the input and memory stays small whatever the file's size.
+//
+// Lines are byte strings: for sources without a byte-order mark the bytes
+// pass through untouched, Unicode sources arrive as UTF-8.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "engine/json_text.h"
-#include "engine/nesting_state.h"
 #include "engine/text_buffer.h"
+#include "engine/token_text.h"
+#include "engine/yaml_layout.h"
 
 namespace brindlemoor {
 
 class LineTransformer {
  public:
-  // `short_cuts` lets the most common line shapes ("key": value, a lone brace
-  // or bracket) skip the general rewriting, with the same result. Switching
-  // them off serves to check exactly that.
-  explicit LineTransformer(bool short_cuts = true) : short_cuts_(short_cuts) {}
+  // `short_cuts` lets the most common line shapes (a member with a scalar
+  // value, a scalar list item) skip the token-by-token reading, with the
+  // same result. Switching them off serves to check exactly that.
+  explicit LineTransformer(bool short_cuts = true);
 
-  // Clears the nesting state and the pending prefix; call before each source.
+  // Forgets the earlier source; call before each source.
   void ResetNesting();
 
-  // Rewrites one input line (without its terminator). The produced texts are
-  // appended to `produced` in output order; each is written followed by CR LF
-  // and may itself hold CR LF. Most lines produce nothing.
-  void ConvertLine(std::string_view line, std::vector<std::string>& produced);
+  // Rewrites one whole input line (without its terminator), appending what
+  // it produces to `out`: complete YAML lines, each ending in CR LF, and in
+  // flow style possibly the start of a line that later input completes.
+  // Returns whether anything was appended.
+  bool ConvertLine(std::string_view line, TextBuffer& out);
+  bool ConvertLine(std::string_view line, std::string& out);
 
-  // The same rewriting, for callers that write the texts out anyway: appends
-  // every produced text followed by `terminator` to `out` and returns how many
-  // texts were produced. Needs no allocation once `out` has grown.
-  std::size_t ConvertLineInto(std::string_view line, std::string& out,
-                              std::string_view terminator = "\r\n");
-  std::size_t ConvertLineInto(std::string_view line, TextBuffer& out,
-                              std::string_view terminator = "\r\n");
+  // The same for a piece of a line: `ends_line` is false when the line
+  // continues in the next piece.
+  bool ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out);
 
-  // The text put in front of the next produced text.
-  std::string NextPrefix() const;
+  // Called with the output buffer while a string too long to hold in memory
+  // is written out, to pass the text on before the buffer grows large.
+  void SetDrain(std::function<void(TextBuffer&)> drain) { layout_.SetDrain(std::move(drain)); }
 
-  const NestingState& state() const { return state_; }
+  // The source ended: writes what was still waiting (a last key, open
+  // collections are closed).
+  void Finish(TextBuffer& out);
+  void Finish(std::string& out);
+
+  // The first way in which the source was not well-formed JSON, if any.
+  const std::optional<JsonProblem>& problem() const { return layout_.problem(); }
+
+  // The nesting depth at this point: open objects and lists.
+  std::int64_t NestLevel() const { return layout_.Depth(); }
 
  private:
-  // A prefix described by the levels it is built from: ObjectIndent for
-  // `object_level`, then ListPrefix for `list_level` when `list_marker`,
-  // else as many spaces as that ListPrefix has characters.
-  struct Prefix {
-    std::int64_t object_level = 0;
-    std::int64_t list_level = 0;
-    bool list_marker = false;
+  enum class Scan : std::uint8_t {
+    kBetween,          // between tokens
+    kString,           // inside a string literal
+    kStringEscape,     // inside a string literal, right after a backslash
+    kBareWord,         // inside a number or word
+    kSlash,            // after a "/" that may start a comment
+    kLineComment,      // inside a "//" comment
+    kBlockComment,     // inside a "/* */" comment
+    kBlockCommentStar, // inside a "/* */" comment, right after a "*"
   };
 
-  static std::size_t PrefixSize(const Prefix& prefix);
-  // Writes the prefix's PrefixSize characters at `p`; returns the end.
-  static char* FillPrefix(char* p, const Prefix& prefix);
-  // Hands `prefix` followed by `text` to the sink as one produced text.
-  template <typename Sink>
-  void Produce(Sink& sink, const Prefix& prefix, std::string_view text);
-
-  // NextPrefix becomes ObjectIndent followed by ListPrefix or its width in
-  // spaces, as ListItemPending says.
-  void UpdatePrefix();
-
-  template <typename Sink>
-  void Convert(std::string_view line, Sink& sink);
-  // The short cuts. ConvertLonePunctuation returns false, having changed
-  // nothing, for a line not of its shape; ConvertMember takes a member that
-  // ParseMember has recognised: its key, its value and the OutsideChar of a
-  // value that opens an object or list (0 for none).
-  bool ConvertLonePunctuation(std::string_view line);
-  template <typename Sink>
-  void ConvertMember(std::string_view key, std::string_view value, unsigned opens, Sink& sink);
-  template <typename Sink>
-  void ConvertCommaPart(std::string_view line, std::size_t begin, std::size_t end,
-                        std::size_t first_mark, std::size_t end_mark, Sink& sink);
-  template <typename Sink>
-  void ConvertListItems(std::string_view line, const Prefix& item, Sink& sink);
-
-  // Feeds ReplaceSpace of line[begin, end) to the cleaner; marks
-  // [first_mark, end_mark) are the punctuation of that range.
-  void FeedReplaced(std::string_view line, std::size_t begin, std::size_t end,
-                    std::size_t first_mark, std::size_t end_mark);
-  std::string_view BracketBreakText();
+  // The short cuts, for a whole line without its indentation.
+  bool ConvertCommonLine(std::string_view line);
+  std::size_t ScanString(const char* p, std::size_t i, std::size_t n);
+  std::size_t ScanBareWord(const char* p, std::size_t i, std::size_t n);
+  std::size_t ScanBlockComment(const char* p, std::size_t i, std::size_t n);
+  void EndString();
+  // `blank_after`: a blank follows the word on its line.
+  void EndBareWord(bool blank_after);
+  // A "/" followed by `next` (0 at the end of the line).
+  std::size_t AfterSlash(const char* p, std::size_t i, std::size_t n, char next);
 
   bool short_cuts_ = true;
-  NestingState state_;
-  Prefix next_prefix_;
-
-  // Buffers reused from line to line.
-  std::vector<Mark> marks_;
-  std::string work_;  // the cleaned work text of one comma part or list item
-  std::string bracket_break_;
-  std::int64_t bracket_break_level_ = 0;
-  TextCleaner cleaner_;
+  YamlLayout layout_;
+  Scan scan_ = Scan::kBetween;
+  TokenText token_;
+  bool token_has_escape_ = false;
+  std::uint64_t line_number_ = 0;
+  bool at_line_start_ = true;
+  bool indent_continues_ = false;  // the line so far is blanks only
+  // The last punctuation of the current line (0 when none yet), and whether
+  // the word being read has a blank before it.
+  char last_punct_ = 0;
+  bool word_after_blank_ = false;
+  TextBuffer scratch_;  // output of the std::string entry points
 };
 
 }  // namespace brindlemoor

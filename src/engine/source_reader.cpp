@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <istream>
 
 #include "engine/byte_search.h"
@@ -398,11 +399,31 @@ void SourceReader::LoadWindow(const char* data, std::size_t base, std::size_t si
 }
 
 SourceReader::ReadResult SourceReader::ReadLine(std::string_view* line, std::string* err) {
+  bool ends_line = true;
+  return Read(line, &ends_line, std::numeric_limits<std::size_t>::max(), err);
+}
+
+SourceReader::ReadResult SourceReader::ReadPiece(std::string_view* piece, bool* ends_line,
+                                                 std::string* err) {
+  return Read(piece, ends_line, kMaxPiece, err);
+}
+
+SourceReader::ReadResult SourceReader::Read(std::string_view* line, bool* ends_line,
+                                            std::size_t max, std::string* err) {
   if (finished_ || (fd_ < 0 && stream_ == nullptr)) return ReadResult::kEnd;
   for (;;) {
     const char* data = text_.get();
     const std::size_t size = text_len_;
     const std::size_t k = NextTerminator(data, scan_from_ > pos_ ? scan_from_ : pos_, size);
+    if (k - pos_ > max) {
+      // A piece of a line too long to hold whole.
+      *line = std::string_view(data + pos_, max);
+      *ends_line = false;
+      pos_ += max;
+      delivered_ = true;
+      return ReadResult::kLine;
+    }
+    *ends_line = true;
     if (k < size) {
       if (data[k] == '\r' && k + 1 == size && !at_eof_) {
         // A CR at the end of the buffer may be the first half of CR LF.

@@ -68,6 +68,12 @@ class SourceReader {
   // followed by one more, empty, line; for the other encodings it is not.
   ReadResult ReadLine(std::string_view* line, std::string* err);
 
+  // The same, but a line longer than kMaxPiece bytes comes in pieces of that
+  // size: `*ends_line` is false for every piece but its last. So a source
+  // of any line length is read with bounded memory.
+  static constexpr std::size_t kMaxPiece = 1u << 20;
+  ReadResult ReadPiece(std::string_view* piece, bool* ends_line, std::string* err);
+
   void Close();
 
   // Reads every line of the file at `path` (mark test included).
@@ -86,6 +92,7 @@ class SourceReader {
   double FractionConsumed() const;
 
  private:
+  ReadResult Read(std::string_view* line, bool* ends_line, std::size_t max, std::string* err);
   bool Start(std::string* err);
   bool Fill(std::string* err);  // appends decoded text; sets at_eof_
   bool DecodeWide(std::string* err);

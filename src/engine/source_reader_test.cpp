@@ -240,6 +240,32 @@ TEST_F(SourceReaderTest, TenMegabyteSingleLine) {
   EXPECT_EQ(lines[0], line);
 }
 
+// Lines longer than a piece come in pieces that only the last of which ends
+// the line; the pieces join to the line, terminators included at the edges.
+TEST_F(SourceReaderTest, LongLinesComeInPieces) {
+  const std::size_t piece = SourceReader::kMaxPiece;
+  const std::string longest(2 * piece + 5, 'p');
+  const std::string exact(piece, 'e');
+  const std::string text = longest + "\r\n" + exact + "\nshort\r" + std::string(piece + 1, 'z');
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {std::string(piece, 'p'), false}, {std::string(piece, 'p'), false}, {"ppppp", true},
+      {exact, true}, {"short", true}, {std::string(piece, 'z'), false}, {"z", true}};
+  for (const bool from_file : {true, false}) {
+    std::istringstream in(text);
+    std::string err;
+    ASSERT_TRUE(from_file ? reader_.Open(Write("long", text), &err)
+                          : reader_.OpenStream(in, "standard input", &err));
+    std::vector<std::pair<std::string, bool>> pieces;
+    std::string_view got;
+    bool ends_line = false;
+    while (reader_.ReadPiece(&got, &ends_line, &err) == SourceReader::ReadResult::kLine) {
+      pieces.emplace_back(got, ends_line);
+    }
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(pieces == expected) << pieces.size() << " pieces";
+  }
+}
+
 TEST_F(SourceReaderTest, FractionClimbsToOne) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "  \"k\": 1,\r\n";

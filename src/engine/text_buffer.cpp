@@ -6,11 +6,6 @@
 
 namespace brindlemoor {
 
-void TextBuffer::Append(std::string_view text) {
-  if (text.empty()) return;
-  std::memcpy(Grow(text.size()), text.data(), text.size());
-}
-
 void TextBuffer::Release() {
   data_.reset();
   size_ = capacity_ = 0;

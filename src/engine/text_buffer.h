@@ -10,6 +10,8 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/byte_search.h"
+
 namespace brindlemoor {
 
 class TextBuffer {
@@ -23,7 +25,7 @@ class TextBuffer {
     return room;
   }
 
-  void Append(std::string_view text);
+  void Append(std::string_view text) { CopyBytes(Grow(text.size()), text.data(), text.size()); }
   void Clear() { size_ = 0; }
   // Clears and gives the memory back.
   void Release();
