@@ -87,10 +87,12 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
     i = LeadingBlanks(piece);
     layout_.BeginLine(++line_number_, i);
     last_punct_ = 0;
+    piece_ended_blank_ = false;
     indent_continues_ = i == n && !ends_line;
     if (short_cuts_ && ends_line && scan_ == Scan::kBetween &&
         ConvertCommonLine(piece.substr(i))) {
       layout_.EndLine();
+      layout_.HoldAcrossPieces();
       return out.size() != size_before;
     }
     at_line_start_ = false;
@@ -175,7 +177,7 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
         break;
       default:
         token_.Clear();
-        word_after_blank_ = i > 0 && IsBlankByte(p[i - 1]);
+        word_after_blank_ = i > 0 ? IsBlankByte(p[i - 1]) : piece_ended_blank_;
         i = ScanBareWord(p, i, n);
         break;
     }
@@ -202,6 +204,7 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
     at_line_start_ = true;
   } else {
     token_.Hold();
+    if (n > 0) piece_ended_blank_ = IsBlankByte(p[n - 1]);
   }
   layout_.HoldAcrossPieces();
   return out.size() != size_before;
@@ -216,61 +219,77 @@ void LineTransformer::Finish(TextBuffer& out) {
   layout_.Finish();
 }
 
-// A line "key": value with an optional comma, the key and a string value
-// without escapes, or a list item that is such a scalar.
+// The most common whole lines, handed to the layout without the token by
+// token reading: "key": value, a list item that is a scalar, "key": { or
+// "key": [ (or their empty forms), and a lone brace or bracket; each maybe
+// followed by a comma. Keys and string values here hold no escapes.
 bool LineTransformer::ConvertCommonLine(std::string_view line) {
-  const char* p = line.data();
-  const std::size_t n = line.size();
-  if (n == 0) return false;
-  // A string literal without escapes at p[i]: gives the offset after it.
-  const auto plain_string = [&](std::size_t i) -> std::size_t {
-    const std::size_t end = FindEitherByte<'"', '\\'>(p, i + 1, n);
-    return end < n && p[end] == '"' ? end + 1 : 0;
-  };
-  const auto word = [&](std::size_t i) {
-    while (i < n && !kWordEnd[static_cast<unsigned char>(p[i])]) ++i;
-    return i;
-  };
-  // Blanks and an optional comma up to the end: 1 with a comma, 0 without,
-  // -1 when something else follows.
-  const auto line_end = [&](std::size_t i) {
-    i = SkipBlanks(p, i, n);
-    if (i == n) return 0;
-    if (p[i] != ',') return -1;
-    return SkipBlanks(p, i + 1, n) == n ? 1 : -1;
-  };
-  std::size_t i = 0;
-  if (p[0] == '"') {
-    i = plain_string(0);
-    if (i == 0) return false;
-    const std::string_view first(p + 1, i - 2);
-    i = SkipBlanks(p, i, n);
-    if (i == n) return false;
-    if (p[i] != ':') {
-      const int comma = line_end(i);
-      return comma >= 0 && layout_.ItemLine(first, true, comma == 1);
-    }
-    i = SkipBlanks(p, i + 1, n);
-    if (i == n) return false;
-    std::size_t end;
-    bool is_string = p[i] == '"';
-    std::string_view value;
-    if (is_string) {
-      end = plain_string(i);
-      if (end == 0) return false;
-      value = std::string_view(p + i + 1, end - i - 2);
-    } else {
-      end = word(i);
-      if (end == i) return false;
-      value = std::string_view(p + i, end - i);
-    }
-    const int comma = line_end(end);
-    return comma >= 0 && layout_.MemberLine(first, value, is_string, comma == 1);
+  const char* begin = line.data();
+  const char* end = begin + line.size();
+  while (end > begin && IsBlankByte(end[-1])) --end;
+  if (end == begin) return false;
+  bool comma = false;
+  if (end[-1] == ',') {
+    comma = true;
+    --end;
+    while (end > begin && IsBlankByte(end[-1])) --end;
+    if (end == begin) return false;
   }
-  if (kWordEnd[static_cast<unsigned char>(p[0])] || p[0] == '/') return false;
-  i = word(0);
-  const int comma = line_end(i);
-  return comma >= 0 && layout_.ItemLine(std::string_view(p, i), false, comma == 1);
+  const auto size = static_cast<std::size_t>(end - begin);
+  if (size == 1) {
+    switch (*begin) {
+      case '{':
+      case '[':
+        if (comma) return false;
+        layout_.OnOpen(*begin == '{');
+        return true;
+      case '}':
+      case ']':
+        layout_.OnClose(*begin == '}');
+        if (comma) layout_.OnComma();
+        return true;
+      default:
+        break;
+    }
+  }
+  // A bare value goes to the layout as it is: it takes only a JSON number
+  // or literal, and those hold no punctuation or blank.
+  if (*begin != '"') return layout_.ItemLine(line.substr(0, size), false, comma);
+  const std::size_t quote = FindEitherByte<'"', '\\'>(begin, 1, size);
+  if (quote == size || begin[quote] != '"') return false;
+  const std::string_view first(begin + 1, quote - 1);
+  const char* p = begin + quote + 1;
+  while (p < end && IsBlankByte(*p)) ++p;
+  if (p == end) return layout_.ItemLine(first, true, comma);
+  if (*p != ':') return false;
+  ++p;
+  while (p < end && IsBlankByte(*p)) ++p;
+  if (p == end) return false;
+  if (*p == '"') {
+    // The value's closing quotation mark ends the line, and nothing between
+    // could end the literal earlier.
+    if (end - p < 2 || end[-1] != '"' ||
+        HasEitherByte<'"', '\\'>(p, 1, static_cast<std::size_t>(end - p - 1))) {
+      return false;
+    }
+    return layout_.MemberLine(first, std::string_view(p + 1, end - p - 2), true, comma);
+  }
+  if (*p == '{' || *p == '[') {
+    const bool object = *p == '{';
+    const bool closed = end - p == 2 && p[1] == (object ? '}' : ']');
+    if (end - p != 1 && !closed) return false;
+    if (comma && !closed) return false;
+    token_.Clear();
+    token_.Append(first);
+    layout_.OnString(token_, false);
+    token_.Clear();
+    layout_.OnColon();
+    layout_.OnOpen(object);
+    if (closed) layout_.OnClose(object);
+    if (comma) layout_.OnComma();
+    return true;
+  }
+  return layout_.MemberLine(first, std::string_view(p, end - p), false, comma);
 }
 
 std::size_t LineTransformer::ScanString(const char* p, std::size_t i, std::size_t n) {

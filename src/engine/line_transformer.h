@@ -96,6 +96,7 @@ class LineTransformer {
   // the word being read has a blank before it.
   char last_punct_ = 0;
   bool word_after_blank_ = false;
+  bool piece_ended_blank_ = false;  // the line's last piece so far ended in a blank
   TextBuffer scratch_;  // output of the std::string entry points
 };
 

@@ -1,6 +1,7 @@
 #include "engine/plain_scalar.h"
 
 #include <array>
+#include <cstdint>
 
 namespace brindlemoor {
 namespace {
@@ -11,6 +12,42 @@ bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The words of null and the booleans, each at most five letters, packed into
+// one number the way PackWord packs a text.
+constexpr std::uint64_t Pack(std::string_view word) {
+  std::uint64_t packed = word.size();
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * (i + 1));
+  }
+  return packed;
+}
+
+std::uint64_t PackWord(std::string_view s) {
+  std::uint64_t packed = s.size();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i + 1));
+  }
+  return packed;
+}
+
+constexpr std::uint64_t kWords[] = {
+    Pack("null"), Pack("Null"), Pack("NULL"), Pack("true"), Pack("True"), Pack("TRUE"),
+    Pack("false"), Pack("False"), Pack("FALSE"), Pack("yes"), Pack("Yes"), Pack("YES"),
+    Pack("no"), Pack("No"), Pack("NO"), Pack("on"), Pack("On"), Pack("ON"),
+    Pack("off"), Pack("Off"), Pack("OFF")};
+
+// Whether `s` is one of the words of null or a boolean that YAML 1.2 core or
+// YAML 1.1 (as PyYAML reads it) resolves.
+bool IsReservedWord(std::string_view s) {
+  if (s.size() < 2 || s.size() > 5) return false;
+  const std::uint64_t packed = PackWord(s);
+  for (const std::uint64_t word : kWords) {
+    if (packed == word) return true;
+  }
+  return false;
+}
 
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> words) {
   for (const std::string_view w : words) {
@@ -68,6 +105,15 @@ bool ExponentToEnd(std::string_view s, std::size_t i, bool sign_optional) {
   return AllOf(s, i, IsDigit);
 }
 
+// [-+]?\.(inf|Inf|INF) | \.(nan|NaN|NAN), the same in YAML 1.1 and 1.2.
+bool IsSpecialFloat(std::string_view s) {
+  if (s.size() < 4 || s.size() > 5) return false;
+  const std::string_view r = s.substr(SkipSign(s));
+  if (r.size() != 4 || r[0] != '.') return false;
+  if (IsOneOf(r, {".inf", ".Inf", ".INF"})) return true;
+  return r.size() == s.size() && IsOneOf(r, {".nan", ".NaN", ".NAN"});
+}
+
 // The integers of YAML 1.1 as PyYAML resolves them:
 // [-+]?0b[0-1_]+ | [-+]?0[0-7_]+ | [-+]?(0|[1-9][0-9_]*) | [-+]?0x[0-9a-fA-F_]+
 // | [-+]?[1-9][0-9_]*(:[0-5]?[0-9])+
@@ -90,10 +136,9 @@ bool IsYaml11Int(std::string_view s) {
 // [-+]?[0-9][0-9_]*\.[0-9_]*([eE][-+][0-9]+)? | \.[0-9][0-9_]*([eE][-+][0-9]+)?
 // | [-+]?[0-9][0-9_]*(:[0-5]?[0-9])+\.[0-9_]* | [-+]?\.(inf|Inf|INF) | \.(nan|NaN|NAN)
 bool IsYaml11Float(std::string_view s) {
-  if (IsOneOf(s, {".nan", ".NaN", ".NAN"})) return true;
+  if (IsSpecialFloat(s)) return true;
   const std::size_t sign = SkipSign(s);
   const std::string_view r = s.substr(sign);
-  if (IsOneOf(r, {".inf", ".Inf", ".INF"})) return true;
   if (r.empty()) return false;
   if (r[0] == '.') {
     if (sign != 0 || r.size() < 2 || !IsDigit(r[1])) return false;
@@ -164,9 +209,8 @@ bool IsYaml12Number(std::string_view s) {
     return AllOf(s, 2, [](char c) { return c >= '0' && c <= '7'; });
   }
   if (s.size() > 2 && s[0] == '0' && s[1] == 'x') return AllOf(s, 2, IsHexDigit);
-  if (IsOneOf(s, {".nan", ".NaN", ".NAN"})) return true;
+  if (IsSpecialFloat(s)) return true;
   const std::string_view r = s.substr(SkipSign(s));
-  if (IsOneOf(r, {".inf", ".Inf", ".INF"})) return true;
   if (r.empty()) return false;
   std::size_t i = 0;
   if (r[0] == '.') {
@@ -226,19 +270,15 @@ bool ResolvesToNonString(std::string_view s) {
       return s.size() == 1;
     case 'n':
     case 'N':
-      return IsOneOf(s, {"null", "Null", "NULL", "no", "No", "NO"});
     case 'y':
     case 'Y':
-      return IsOneOf(s, {"yes", "Yes", "YES"});
     case 't':
     case 'T':
-      return IsOneOf(s, {"true", "True", "TRUE"});
     case 'f':
     case 'F':
-      return IsOneOf(s, {"false", "False", "FALSE"});
     case 'o':
     case 'O':
-      return IsOneOf(s, {"on", "On", "ON", "off", "Off", "OFF"});
+      return IsReservedWord(s);
     case '+':
     case '-':
     case '.':
@@ -295,7 +335,12 @@ bool InteriorOk(std::string_view s, std::size_t from, std::size_t to, ScalarPlac
   const bool flow = place == ScalarPlace::kFlow;
   const std::array<bool, 256>& notable = flow ? kFlowNotable : kNotable;
   const std::size_t n = s.size();
-  for (std::size_t i = from; i < to; ++i) {
+  const auto at = [&](std::size_t i) { return notable[static_cast<unsigned char>(s[i])]; };
+  // Most text holds none of the notable bytes: four at a time skip it with
+  // one branch.
+  std::size_t i = from;
+  while (to - i >= 4 && !(at(i) | at(i + 1) | at(i + 2) | at(i + 3))) i += 4;
+  for (; i < to; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (!notable[c]) continue;
     if (c == ':') {
@@ -333,8 +378,52 @@ constexpr std::array<bool, 256> kResolvable = MakeResolvableTable();
 
 }  // namespace
 
+namespace {
+
+// First bytes after which a scalar needs none of the checks on its start:
+// letters that begin no word a reader resolves, and bytes of other
+// characters. Digits, signs, ".", "~", "<", "=", blanks, indicators and the
+// letters of null, yes, no, true, false, on and off all need them.
+constexpr std::array<bool, 256> MakeQuietStartTable() {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("nNyYtTfFoO")) table[static_cast<unsigned char>(c)] = false;
+  for (int c = 0x80; c < 0x100; ++c) table[static_cast<std::size_t>(c)] = true;
+  table['_'] = table['/'] = table['('] = table['$'] = table['^'] = table['\\'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kQuietStart = MakeQuietStartTable();
+
+// Whether s[0, n) holds none of the bytes that `notable` marks.
+bool HasNoneOf(const unsigned char* s, std::size_t n, const std::array<bool, 256>& notable) {
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    if (notable[s[i]] | notable[s[i + 1]] | notable[s[i + 2]] | notable[s[i + 3]] |
+        notable[s[i + 4]] | notable[s[i + 5]] | notable[s[i + 6]] | notable[s[i + 7]]) {
+      return false;
+    }
+  }
+  for (; i < n; ++i) {
+    if (notable[s[i]]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CanWritePlain(std::string_view s, ScalarPlace place, bool starts_line) {
-  if (s.empty() || !EdgesOk(s.substr(0, 4), s.back(), place, starts_line)) return false;
+  if (s.empty()) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  const std::array<bool, 256>& notable = place == ScalarPlace::kFlow ? kFlowNotable : kNotable;
+  // Most text starts with a letter, is no word a reader resolves and holds
+  // nothing notable: then only a blank at its end could keep it from
+  // standing bare.
+  if ((kQuietStart[bytes[0]] || (IsLetter(s[0]) && !IsReservedWord(s))) &&
+      HasNoneOf(bytes, s.size(), notable)) {
+    return !IsBlank(s.back());
+  }
+  if (!EdgesOk(s.substr(0, 4), s.back(), place, starts_line)) return false;
   return InteriorOk(s, 0, s.size(), place, starts_line, true) && !ResolvesToNonString(s);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/byte_search.h"
 #include "engine/quoted_scalar.h"
 
 namespace brindlemoor {
@@ -116,25 +117,15 @@ void YamlLayout::Reset() {
   had_value_ = false;
 }
 
-void YamlLayout::BeginLine(std::uint64_t number, std::size_t indent) {
-  line_ = number;
-  indent_ = indent;
-}
-
-void YamlLayout::EndLine() {
+void YamlLayout::EndFlowLine() {
   // A flow collection's output line follows the source's lines, broken only
   // where YAML allows it: after a "," or an opening bracket.
-  if (InFlow() && flow_break_ok_) {
+  if (flow_break_ok_) {
     WriteLineEnd();
     WriteSpaces(flow_indent_);
     flow_blank_due_ = false;
     flow_break_ok_ = false;
   }
-}
-
-void YamlLayout::HoldAcrossPieces() {
-  if (key_pending_) key_.Hold();
-  if (root_pending_) root_.Hold();
 }
 
 void YamlLayout::NoteProblem(std::string_view reason) {
@@ -349,16 +340,37 @@ bool YamlLayout::MemberLine(std::string_view key, std::string_view value, bool v
   if (!plain && HasUnsafeByte(value)) return false;
   if (key_line_due) FlushKeyLine(false);
   frame.empty = false;
-  WriteSpaces(column);
-  WriteMarkers(markers);
-  Write(key);
-  if (!value_is_string && value == "null") {
-    Write(":");
+  const bool is_null = !value_is_string && value == "null";
+  if (plain && markers == 0 && column < 32) {
+    // The common line in one piece of room: indentation, key, value.
+    static constexpr char kSpaces[] = "                                ";  // 32
+    const auto indent = static_cast<std::size_t>(column);
+    const std::size_t value_size = is_null ? 0 : 1 + value.size();
+    char* p = out_->Grow(indent + key.size() + 1 + value_size + 2);
+    CopyBytes(p, kSpaces, indent);
+    p += indent;
+    CopyBytes(p, key.data(), key.size());
+    p += key.size();
+    *p++ = ':';
+    if (!is_null) {
+      *p++ = ' ';
+      CopyBytes(p, value.data(), value.size());
+      p += value.size();
+    }
+    p[0] = '\r';
+    p[1] = '\n';
   } else {
-    Write(": ");
-    WritePlainOrQuoted(value, plain);
+    WriteSpaces(column);
+    WriteMarkers(markers);
+    Write(key);
+    if (is_null) {
+      Write(":");
+    } else {
+      Write(": ");
+      WritePlainOrQuoted(value, plain);
+    }
+    WriteLineEnd();
   }
-  WriteLineEnd();
   head_ = false;
   had_value_ = true;
   colon_line_ = line_;
@@ -659,6 +671,7 @@ void YamlLayout::FlushKeyLine(bool before_list_on_same_line) {
   WriteLineEnd();
   head_ = false;
   key_pending_ = false;
+  key_.Clear();
 }
 
 void YamlLayout::WriteKeyText() {
@@ -736,8 +749,16 @@ void YamlLayout::WriteLineEnd() { Write("\r\n"); }
 
 void YamlLayout::WriteSpaces(std::int64_t count) {
   if (count <= 0) return;
+  // Indentation is mostly a few levels deep, which a copy from a row of
+  // spaces covers without a library call.
+  static constexpr char kSpaces[] = "                                ";  // 32
   const auto n = static_cast<std::size_t>(count);
-  std::memset(out_->Grow(n), ' ', n);
+  char* p = out_->Grow(n);
+  if (n < sizeof kSpaces) {
+    CopyBytes(p, kSpaces, n);
+  } else {
+    std::memset(p, ' ', n);
+  }
 }
 
 void YamlLayout::WriteMarkers(std::int64_t count) {

@@ -57,11 +57,16 @@ class YamlLayout {
   void SetDrain(std::function<void(TextBuffer&)> drain) { drain_ = std::move(drain); }
 
   // A source line begins; `indent` is the number of blanks it starts with.
-  void BeginLine(std::uint64_t number, std::size_t indent);
+  void BeginLine(std::uint64_t number, std::size_t indent) {
+    line_ = number;
+    indent_ = indent;
+  }
   // More blanks of the line's indentation, from its next piece.
   void ExtendIndent(std::size_t blanks) { indent_ += blanks; }
   // The source line ended.
-  void EndLine();
+  void EndLine() {
+    if (InFlow()) EndFlowLine();
+  }
   // The source ended.
   void Finish();
 
@@ -93,7 +98,10 @@ class YamlLayout {
 
   // Texts still waiting that point into the current piece of input are
   // copied before the piece goes.
-  void HoldAcrossPieces();
+  void HoldAcrossPieces() {
+    if (key_pending_) key_.Hold();
+    if (root_pending_) root_.Hold();
+  }
 
   // Records a fault unless an earlier one was recorded.
   void NoteProblem(std::string_view reason);
@@ -178,6 +186,7 @@ class YamlLayout {
   void WriteMarkers(std::int64_t count);
 
   // Flow style output.
+  void EndFlowLine();
   void FlowEntry();
   void OpenFlow(bool object);
 
