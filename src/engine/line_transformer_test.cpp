@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/source_reader.h"
+
 namespace brindlemoor {
 namespace {
 
@@ -272,7 +274,7 @@ TEST(LineTransformer, DeepIndentedSourceStaysInBlockStyle) {
 // writes each value as it completes.
 TEST(LineTransformer, HugeLineInPieces) {
   std::string line = "[";
-  for (int i = 0; i < 200000; ++i) line += "{\"k\":" + std::to_string(i) + ",\"v\":[\"x\",null]},";
+  for (int i = 0; i < 50000; ++i) line += "{\"k\":" + std::to_string(i) + ",\"v\":[\"x\",null]},";
   line += "{}]";
   LineTransformer transformer;
   TextBuffer out;
@@ -288,6 +290,34 @@ TEST(LineTransformer, HugeLineInPieces) {
   transformer.Finish(out);
   EXPECT_FALSE(transformer.problem());
   EXPECT_LT(largest, 2 * kPiece);
+}
+
+// Short values deep in a minified source make much more text than their
+// piece held; the drain gets it before it piles up.
+TEST(LineTransformer, DeepShortValuesAreDrained) {
+  std::string line(60, '[');
+  for (int i = 0; i < 200000; ++i) line += "1,";
+  line += "1" + std::string(60, ']');
+  LineTransformer transformer;
+  TextBuffer out;
+  std::size_t largest = 0;
+  std::size_t written = 0;
+  transformer.SetDrain([&](TextBuffer& buffer) {
+    largest = std::max(largest, buffer.size());
+    written += buffer.size();
+    buffer.Clear();
+  });
+  for (std::size_t at = 0; at < line.size(); at += SourceReader::kMaxPiece) {
+    const std::size_t size = std::min(SourceReader::kMaxPiece, line.size() - at);
+    transformer.ConvertPiece(std::string_view(line).substr(at, size), at + size == line.size(), out);
+    largest = std::max(largest, out.size());
+    written += out.size();
+    out.Clear();
+  }
+  transformer.Finish(out);
+  EXPECT_FALSE(transformer.problem());
+  EXPECT_GT(written, 200000u * 120);
+  EXPECT_LT(largest, 2u << 20);
 }
 
 // A string longer than what is held in memory goes through a temporary

@@ -632,6 +632,13 @@ void YamlLayout::CloseInnermost() {
 
 void YamlLayout::AfterValue() {
   expect_ = Depth() > 0 ? Expect::kCommaOrClose : Expect::kDocumentEnd;
+  // Deep lines of short values can make much more text than a piece of
+  // input holds: it is passed on before it piles up.
+  MaybeDrain();
+}
+
+void YamlLayout::MaybeDrain() {
+  if (drain_ && out_->size() >= kDrainAt) drain_(*out_);
 }
 
 void YamlLayout::StartNextDocument() {
@@ -712,10 +719,7 @@ bool YamlLayout::CanWritePlainInPieces(const TokenText& text, ScalarPlace place,
 }
 
 void YamlLayout::WriteInPieces(const TokenText& text, bool plain) {
-  constexpr std::size_t kDrainAt = 1u << 20;
-  const auto drain = [&] {
-    if (drain_ && out_->size() >= kDrainAt) drain_(*out_);
-  };
+  const auto drain = [&] { MaybeDrain(); };
   if (plain) {
     text.ForEachChunk([&](std::string_view chunk) {
       Write(chunk);

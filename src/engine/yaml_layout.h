@@ -166,6 +166,9 @@ class YamlLayout {
   void StartFirstItem(Frame& frame);
   void CloseInnermost();
   void AfterValue();
+  // Passes the output on through the drain once it has grown large.
+  void MaybeDrain();
+  static constexpr std::size_t kDrainAt = 1u << 20;
   void StartNextDocument();
   void WriteRootScalar();
 
