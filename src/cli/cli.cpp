@@ -19,7 +19,7 @@ constexpr char kStandardStreams[] = "-";
 
 constexpr char kUsage[] =
     "Usage: brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...\n"
-    "       brindlemoor-cli -h | --help | --version\n";
+    "  or:  brindlemoor-cli -h | --help | --version\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -40,7 +40,11 @@ constexpr char kHelp[] =
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 when every source converted, 1 when any failed, 2 for bad usage.\n";
+    "Exit status:\n"
+    "  0  every source converted\n"
+    "  1  a source could not be read, converted or written (the others still were)\n"
+    "  2  bad usage: an unknown option, no PATH, or an output folder that does not\n"
+    "     exist\n";
 
 struct Options {
   bool quiet = false;

@@ -44,7 +44,7 @@ TEST_F(CliTest, HelpVersionAndBadUsage) {
   Put("file.txt", "x");
   const std::string usage_tail =
       "Usage: brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...\n"
-      "       brindlemoor-cli -h | --help | --version\n"
+      "  or:  brindlemoor-cli -h | --help | --version\n"
       "Try 'brindlemoor-cli --help' for more information.\n";
   struct Case {
     std::vector<std::string> args;

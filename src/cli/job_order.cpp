@@ -46,17 +46,33 @@ void JobOrder::Finish(std::size_t job) {
   }
 }
 
-std::string FileKey(const std::string& path) {
+namespace {
+
+// `path` made absolute, with links in its existing part resolved.
+std::string Resolved(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path.empty() ? "." : path, ec);
+  if (ec) return path;
+  const fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return (ec ? absolute.lexically_normal() : resolved).string();
+}
+
+}  // namespace
+
+std::string FileKeys::Of(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) {
     return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
   }
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path absolute = fs::absolute(path, ec);
-  if (ec) return "path " + path;
-  const fs::path resolved = fs::weakly_canonical(absolute, ec);
-  return "path " + (ec ? absolute.lexically_normal() : resolved).string();
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return "path " + Resolved(path);
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  auto known = folders_.find(folder);
+  if (known == folders_.end()) known = folders_.emplace(folder, Resolved(folder)).first;
+  const std::string& resolved = known->second;
+  return "path " + resolved + (resolved.ends_with('/') ? "" : "/") + name;
 }
 
 }  // namespace brindlemoor

@@ -45,10 +45,17 @@ class JobOrder {
   std::size_t taken_count_ = 0;
 };
 
-// A key that is equal for two paths exactly when they name the same file:
+// Keys that are equal for two paths exactly when they name the same file:
 // device and inode for an existing file (links followed, hard links
 // included); for a missing one the absolute path with links in its existing
-// folders resolved and "." and ".." removed.
-std::string FileKey(const std::string& path);
+// folders resolved and "." and ".." removed. The resolved form of each
+// folder is kept, so many files in one folder cost one stat() each.
+class FileKeys {
+ public:
+  std::string Of(const std::string& path);
+
+ private:
+  std::unordered_map<std::string, std::string> folders_;  // as given -> resolved
+};
 
 }  // namespace brindlemoor

@@ -73,9 +73,11 @@ TEST(JobOrderTest, AJobWhoseSourceIsItsResultDoesNotWaitForItself) {
   EXPECT_EQ(order.Next(), 1u);
 }
 
-TEST(FileKeyTest, EqualExactlyForTheSameFile) {
+TEST(FileKeysTest, EqualExactlyForTheSameFile) {
   namespace fs = std::filesystem;
   testing::TempFolder temp;
+  FileKeys keys;
+  const auto FileKey = [&keys](const std::string& path) { return keys.Of(path); };
   const std::string file = temp.MakeFile("d/x.yml", "x");
   temp.MakeFile("d/y.yml", "y");
   temp.MakeFolder("e");
@@ -97,6 +99,7 @@ TEST(FileKeyTest, EqualExactlyForTheSameFile) {
   }
   EXPECT_NE(FileKey(temp / "d/new2.yml"), missing);
   EXPECT_NE(FileKey(temp / "missing-folder/new.yml"), missing);
+  EXPECT_EQ(FileKey(temp / "missing-folder/../d/new.yml"), missing);
 
   // A relative path names the file in the current folder.
   const fs::path before = fs::current_path();

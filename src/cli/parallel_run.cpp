@@ -92,6 +92,7 @@ class ParallelRun {
   // thread converts (streams), and names the files each job touches.
   std::vector<std::vector<std::string>> FilesOfJobs() {
     std::vector<std::vector<std::string>> files;
+    FileKeys keys;
     for (std::size_t index = 0; index < sources_.size(); ++index) {
       const std::string& source = sources_[index];
       std::istream* in = nullptr;
@@ -99,7 +100,7 @@ class ParallelRun {
       if (host_.StreamsFor(source, &in, &out) && in != nullptr && out != nullptr) continue;
       job_of_[index] = job_sources_.size();
       job_sources_.push_back(index);
-      files.push_back({FileKey(source), FileKey(OutputPathFor(source, options_))});
+      files.push_back({keys.Of(source), keys.Of(OutputPathFor(source, options_))});
     }
     return files;
   }
@@ -130,7 +131,10 @@ class ParallelRun {
         const std::optional<std::size_t> job = order_.Next();
         if (!job) {
           if (order_.AllTaken()) break;
-          changed_.wait(lock);
+          // Every free job waits for one that runs: sleep until one ends.
+          ++idle_workers_;
+          workers_changed_.wait(lock);
+          --idle_workers_;
           continue;
         }
         lock.unlock();
@@ -143,45 +147,45 @@ class ParallelRun {
       // thread, take its share. A job it took is always finished above.
       if (!lock.owns_lock()) lock.lock();
     }
-    --workers_;
-    changed_.notify_all();
+    if (--workers_ == 0) report_ready_.notify_one();
   }
 
-  // Called with the lock held.
+  // Called with the lock held. Wakes only who waits for this: the calling
+  // thread for the source it shows next, idle workers for the jobs that
+  // may now start.
   void Finish(std::size_t job, SourceReport report) {
     const std::size_t index = job_sources_[job];
     reports_[index] = std::move(report);
     done_[index] = true;
     order_.Finish(job);
-    changed_.notify_all();
+    if (index == awaited_) report_ready_.notify_one();
+    if (idle_workers_ > 0) workers_changed_.notify_all();
   }
 
-  // What the source at `index` reported, once it is converted: by a worker,
-  // or here for a stream and when no worker is left.
+  // This thread's own run, for streams and when no worker is left.
+  SourceReport ConvertHere(std::size_t index) {
+    if (!own_host_) {
+      own_host_.emplace(options_, write_through_, &host_);
+      own_run_.emplace(*own_host_);
+    }
+    return ConvertOne(sources_[index], *own_host_, *own_run_);
+  }
+
+  // What the source at `index` reported, once it is converted.
   SourceReport ReportOf(std::size_t index) {
-    if (!job_of_[index]) {
-      if (!own_host_) {
-        own_host_.emplace(options_, write_through_, &host_);
-        own_run_.emplace(*own_host_);
-      }
-      return ConvertOne(sources_[index], *own_host_, *own_run_);
-    }
+    if (!job_of_[index]) return ConvertHere(index);
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_[index] || workers_ == 0; });
-    if (!done_[index]) {
-      // Every earlier source is done, so the next free job is this one.
-      const std::optional<std::size_t> job = order_.Next();
-      lock.unlock();
-      if (!own_host_) {
-        own_host_.emplace(options_, write_through_, &host_);
-        own_run_.emplace(*own_host_);
-      }
-      SourceReport report = ConvertOne(sources_[index], *own_host_, *own_run_);
-      lock.lock();
-      if (job) order_.Finish(*job);
-      return report;
-    }
-    return std::move(reports_[index]);
+    awaited_ = index;
+    report_ready_.wait(lock, [&] { return done_[index] || workers_ == 0; });
+    if (done_[index]) return std::move(reports_[index]);
+    // No worker left. Every earlier source is done, so the next free job is
+    // this one.
+    const std::optional<std::size_t> job = order_.Next();
+    lock.unlock();
+    SourceReport report = ConvertHere(index);
+    lock.lock();
+    if (job) order_.Finish(*job);
+    return report;
   }
 
   const std::vector<std::string>& sources_;
@@ -196,11 +200,14 @@ class ParallelRun {
 
   // Guarded by `mutex_`:
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable report_ready_;     // the calling thread waits here
+  std::condition_variable workers_changed_;  // idle workers wait here
   JobOrder order_;
   std::vector<SourceReport> reports_;
   std::vector<bool> done_;
-  std::size_t workers_ = 0;
+  std::size_t workers_ = 0;       // started and not ended
+  std::size_t idle_workers_ = 0;  // waiting for a job to become free
+  std::size_t awaited_ = 0;       // the source the calling thread shows next
 };
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(ParallelCliTest, JobsOption) {
   const std::string a = Put("a.json", Records(1, "a"));
   const std::string usage_tail =
       "Usage: brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...\n"
-      "       brindlemoor-cli -h | --help | --version\n"
+      "  or:  brindlemoor-cli -h | --help | --version\n"
       "Try 'brindlemoor-cli --help' for more information.\n";
   struct Case {
     std::vector<std::string> args;
