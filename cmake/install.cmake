@@ -99,7 +99,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/co
               ${BRINDLEMOOR_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brindlemoor)
 
+# Warnings of Debian's package checker that are kept on purpose, each with
+# its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME brindlemoor)
+
 include(${CMAKE_CURRENT_LIST_DIR}/documentation.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 
 # --- Test of the installed tree ---------------------------------------------
 add_test(NAME install_tree
