@@ -9,6 +9,7 @@ names.
 """
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 
@@ -65,11 +66,14 @@ def check_command_lines(where, text, options):
             for word in line[match.end():].split():
                 if word in STOP_WORDS or word.startswith("#"):
                     break
-                if not word.startswith("-") or word == "-":
-                    continue
-                name = word.split("=", 1)[0]
-                if name not in options and name[:2] not in options:
-                    fail("%s shows an option --help does not name: %s in %r" % (where, word, line))
+                option = word.strip("`'\"(),.;:")
+                if option.startswith("-") and option != "-":
+                    name = option.split("=", 1)[0]
+                    if name not in options and name[:2] not in options:
+                        fail("%s shows an option --help does not name: %s in %r"
+                             % (where, option, line))
+                if word.endswith("`"):  # the end of a command in running text
+                    break
 
 
 def main():
@@ -103,8 +107,13 @@ def main():
         if (pages / name).exists():
             check_command_lines(name, plain((pages / name).read_text()), options)
 
-    # The zsh completion offers exactly --help's options.
-    zsh = (project / "completion" / "_brindlemoor-cli").read_text()
+    # The zsh completion parses, and offers exactly --help's options.
+    zsh_file = project / "completion" / "_brindlemoor-cli"
+    if shutil.which("zsh"):
+        parsed = subprocess.run(["zsh", "-n", str(zsh_file)], capture_output=True, text=True)
+        if parsed.returncode != 0:
+            fail("zsh cannot parse %s: %s" % (zsh_file, parsed.stderr.strip()))
+    zsh = zsh_file.read_text()
     # An option of a spec: "-o+," "--output-dir=}" "--exact[" (not the
     # exclusion lists "(-o --output-dir)", nor the arguments of _files).
     zsh_options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)[+=]?(?=[\[},])", zsh))
