@@ -86,7 +86,9 @@ seconds() {  # seconds JOBS OUT TREE [OPTION]: runs the tool, prints its time
 cores="$(nproc)"
 printf 'Batch: 5,000 small files (%s bytes) in 50 folders and 50 large files of %s MB\n' \
   "$(wc -c <"$work/small.json")" "$large_mb"
-printf 'Processor cores: %s (-j 0 runs that many at once)\n\n' "$cores"
+printf 'Processor cores: %s (-j 0 runs that many at once); load average before: %s\n' \
+  "$cores" "$(cut -d' ' -f1 /proc/loadavg)"
+printf 'Other work on the machine takes cores from -j 0 first: compare on a quiet one.\n\n' 
 printf 'Best of three runs each, results into one folder.\n\n'
 printf '%-16s %10s %10s %9s\n' "conversion" "-j 1 (s)" "-j 0 (s)" "speed-up"
 for conversion in line exact; do
