@@ -8,7 +8,9 @@ BRINDLEMOOR_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev libyaml-cpp-dev python3 python3-yaml
-  xvfb xauth fonts-liberation
+  xvfb xauth fonts-liberation help2man
+  # The Debian package and the checks of it and of the documents.
+  dpkg-dev lintian appstream desktop-file-utils bash-completion zsh
 )
 
 # Installs the given Debian packages that are not installed yet: apt-get as

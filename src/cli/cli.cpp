@@ -1,11 +1,13 @@
 #include "cli/cli.h"
 
+#include <charconv>
 #include <cmath>
 #include <istream>
 #include <ostream>
 
 #include "batch/conversion_host.h"
 #include "batch/conversion_run.h"
+#include "cli/parallel_run.h"
 #include "filelist/folder_files.h"
 #include "filelist/path_checks.h"
 
@@ -16,8 +18,8 @@ constexpr char kProgram[] = "brindlemoor-cli";
 constexpr char kStandardStreams[] = "-";
 
 constexpr char kUsage[] =
-    "Usage: brindlemoor-cli [-o DIR | --output-dir DIR] [-q | --quiet] [--exact] PATH...\n"
-    "       brindlemoor-cli -h | --help | --version\n";
+    "Usage: brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...\n"
+    "  or:  brindlemoor-cli -h | --help | --version\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -30,19 +32,26 @@ constexpr char kHelp[] =
     "\n"
     "Options:\n"
     "  -o, --output-dir DIR  write every result into the existing folder DIR\n"
+    "  -j, --jobs N          convert up to N files at once (default 1; 0: one per\n"
+    "                        processor core); the lines printed keep PATH order\n"
     "  -q, --quiet           do not list the converted files\n"
     "      --exact           parse the JSON and write standard YAML that loads to\n"
     "                        the same data; invalid JSON is refused\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 when every source converted, 1 when any failed, 2 for bad usage.\n";
+    "Exit status:\n"
+    "  0  every source converted\n"
+    "  1  a source could not be read, converted or written (the others still were)\n"
+    "  2  bad usage: an unknown option, no PATH, or an output folder that does not\n"
+    "     exist\n";
 
 struct Options {
   bool quiet = false;
   bool exact = false;
   bool has_output_dir = false;
   std::string output_dir;
+  std::size_t jobs = 1;  // 0: one per processor core
   std::vector<std::string> paths;
 };
 
@@ -60,6 +69,7 @@ class CliHost : public ConversionHost {
   }
 
   bool failed() const { return failed_; }
+  const std::vector<std::string>& items() const { return items_; }
 
   int ItemCount() override { return static_cast<int>(items_.size()); }
   std::string ItemText(int index) override {
@@ -163,6 +173,13 @@ int UsageError(CliStreams& streams, const std::string& message) {
   return kCliUsage;
 }
 
+// Reads the N of -j N: a whole number from 0 up.
+bool ParseJobs(const std::string& text, std::size_t* jobs) {
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *jobs);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
 // Parses `args` into `options`; returns -1 to go on, else the exit status.
 int ParseArguments(const std::vector<std::string>& args, Options* options, CliStreams& streams) {
   bool only_paths = false;
@@ -186,6 +203,17 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, CliSt
       if (i + 1 == args.size()) return UsageError(streams, "option " + arg + " needs a folder");
       options->has_output_dir = true;
       options->output_dir = args[++i];
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (i + 1 == args.size()) return UsageError(streams, "option " + arg + " needs a number");
+      const std::string& value = args[++i];
+      if (!ParseJobs(value, &options->jobs)) {
+        return UsageError(streams, "invalid number of jobs: " + value);
+      }
+    } else if (arg.rfind("--jobs=", 0) == 0 || arg.rfind("-j", 0) == 0) {
+      const std::string value = arg.substr(arg[1] == 'j' ? 2 : 7);
+      if (!ParseJobs(value, &options->jobs)) {
+        return UsageError(streams, "invalid number of jobs: " + value);
+      }
     } else if (arg.rfind("--output-dir=", 0) == 0) {
       options->has_output_dir = true;
       options->output_dir = arg.substr(13);
@@ -234,8 +262,13 @@ int RunCli(const std::vector<std::string>& args, CliStreams& streams) {
   if (items.empty()) return failed ? kCliFailure : kCliSuccess;
 
   CliHost host(options, std::move(items), streams);
-  ConversionRun run(host);
-  run.PushButton7_Click();
+  const std::size_t jobs = options.jobs == 0 ? AvailableCores() : options.jobs;
+  if (jobs > 1 && host.items().size() > 1) {
+    RunInParallel(host.items(), jobs, host);
+  } else {
+    ConversionRun run(host);
+    run.PushButton7_Click();
+  }
   streams.out.flush();
   return failed || host.failed() ? kCliFailure : kCliSuccess;
 }

@@ -2,7 +2,7 @@
 // The command-line tool: converts the files, folders and standard input named
 // on its command line with the window's conversion run.
 //
-//   brindlemoor-cli [-o DIR | --output-dir DIR] [-q | --quiet] [--exact] PATH...
+//   brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...
 //   brindlemoor-cli -h | --help | --version
 
 #include <iosfwd>

@@ -43,8 +43,8 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, HelpVersionAndBadUsage) {
   Put("file.txt", "x");
   const std::string usage_tail =
-      "Usage: brindlemoor-cli [-o DIR | --output-dir DIR] [-q | --quiet] [--exact] PATH...\n"
-      "       brindlemoor-cli -h | --help | --version\n"
+      "Usage: brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...\n"
+      "  or:  brindlemoor-cli -h | --help | --version\n"
       "Try 'brindlemoor-cli --help' for more information.\n";
   struct Case {
     std::vector<std::string> args;
@@ -53,8 +53,8 @@ TEST_F(CliTest, HelpVersionAndBadUsage) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--help"}, 0, "Usage: brindlemoor-cli [-o DIR", ""},
-      {{"-h", "--bogus"}, 0, "Usage: brindlemoor-cli [-o DIR", ""},
+      {{"--help"}, 0, "Usage: brindlemoor-cli [-o DIR]", ""},
+      {{"-h", "--bogus"}, 0, "Usage: brindlemoor-cli [-o DIR]", ""},
       {{"--version"}, 0, "brindlemoor-cli " BRINDLEMOOR_VERSION "\n", ""},
       {{}, 2, "", "brindlemoor-cli: no PATH given\n" + usage_tail},
       {{"-q"}, 2, "", "brindlemoor-cli: no PATH given\n" + usage_tail},

@@ -1,0 +1,75 @@
+#pragma once
+// The host of one source converted on a worker thread of a parallel run: it
+// keeps what the run reports about the source (results, failures, warnings)
+// so the caller can pass it on, in PATH order, to the host that shows it.
+// It answers the run's questions from fixed values and never touches the
+// screen, the streams or the real host from the worker thread.
+
+#include <string>
+#include <vector>
+
+#include "batch/conversion_host.h"
+
+namespace brindlemoor {
+
+// What a run reported about one source, in the order it happened.
+class SourceReport {
+ public:
+  void AddConverted(const std::string& source, const std::string& result);
+  void AddFailure(const RunFailure& failure);
+  void AddWarning(const std::string& source, const std::string& text);
+  // Passes everything on to `sink` in the order it was added.
+  void Replay(ConversionHost& sink) const;
+
+ private:
+  struct Event {
+    enum class Kind { kConverted, kFailure, kWarning } kind;
+    RunFailure failure;  // kFailure
+    std::string source;  // kConverted, kWarning
+    std::string text;    // the result (kConverted) or the warning (kWarning)
+  };
+  std::vector<Event> events_;
+};
+
+class RecordingHost : public ConversionHost {
+ public:
+  // `streams_from`, when given, is asked for the streams of a source; only
+  // the thread that owns that host may then run this one.
+  RecordingHost(OutputOptions options, bool write_through, ConversionHost* streams_from = nullptr);
+
+  // The one source the next run converts.
+  void SetSource(const std::string& source) { source_ = source; }
+  // Records a failure that stopped the source outside the run.
+  void RecordStop(const std::string& reason);
+  // What was recorded since the last call.
+  SourceReport TakeReport();
+
+  int ItemCount() override { return 1; }
+  std::string ItemText(int) override { return source_; }
+  OutputOptions CurrentOutputOptions() override { return options_; }
+  void SetProgressValue(double) override {}
+  void SetProgressText(const std::string&) override {}
+  void SetPointer(Pointer) override {}
+  void ProcessEvents() override {}
+  bool WantsEvents() const override { return false; }
+  void Pause(double) override {}
+  void ShowNotice(const std::string& text) override;
+  void ReportFailure(const RunFailure& failure) override { report_.AddFailure(failure); }
+  void SourceConverted(const std::string& source, const std::string& result) override {
+    report_.AddConverted(source, result);
+  }
+  void ReportWarning(const std::string& source, const std::string& text) override {
+    report_.AddWarning(source, text);
+  }
+  bool WriteThrough() const override { return write_through_; }
+  bool StreamsFor(const std::string& source, std::istream** in, std::ostream** out) override;
+
+ private:
+  const OutputOptions options_;
+  const bool write_through_;
+  ConversionHost* const streams_from_;
+  std::string source_;
+  SourceReport report_;
+};
+
+}  // namespace brindlemoor
