@@ -46,8 +46,8 @@ class LineTransformer {
   // continues in the next piece.
   bool ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out);
 
-  // Called with the output buffer while a string too long to hold in memory
-  // is written out, to pass the text on before the buffer grows large.
+  // Called with the output buffer once it has grown large within one piece
+  // of input, to pass the text on before it piles up.
   void SetDrain(std::function<void(TextBuffer&)> drain) { layout_.SetDrain(std::move(drain)); }
 
   // The source ended: writes what was still waiting (a last key, open

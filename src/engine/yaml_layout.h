@@ -52,8 +52,9 @@ class YamlLayout {
   void Reset();
   // Where the produced text goes until the next call.
   void SetOutput(TextBuffer* out) { out_ = out; }
-  // Called with the output while a very long string is written, so that the
-  // text can be passed on (and the buffer emptied) before it grows large.
+  // Called with the output once it has grown large within one piece of input
+  // (a very long string, or many deep lines of short values), so that the
+  // text can be passed on (and the buffer emptied) before it piles up.
   void SetDrain(std::function<void(TextBuffer&)> drain) { drain_ = std::move(drain); }
 
   // A source line begins; `indent` is the number of blanks it starts with.
