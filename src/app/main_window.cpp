@@ -279,8 +279,10 @@ void MainWindow::FormLoad() {
 
 void MainWindow::LoadSkinIfPresent() {
   const std::string skin = ProgramFile("x/o.cjs");
+  // Only a file is a skin: a folder of that name (or anything else that is
+  // not a file) leaves the plain look, as a missing file does.
   std::error_code ec;
-  if (!std::filesystem::exists(skin, ec)) return;  // the plain look stays
+  if (!std::filesystem::is_regular_file(skin, ec)) return;
   std::string style_sheet;
   std::string err;
   if (!ReadWholeFile(skin, &style_sheet, &err)) {
@@ -297,9 +299,12 @@ void MainWindow::SetWindowIconFromResources() {
   QIcon icon;
   for (int size : {32, 48, 128, 256}) {
     const QString file = QStringLiteral(":/icons/brindlemoor-%1.png").arg(size);
-    if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    if (!QFile::exists(file)) {
+      throw std::runtime_error("The program's icon " + ToStdString(file) + " is missing");
+    }
+    icon.addFile(file, QSize(size, size));
   }
-  if (!icon.isNull()) setWindowIcon(icon);
+  setWindowIcon(icon);
 }
 
 void MainWindow::LoadHandPointer() {
