@@ -450,7 +450,11 @@ AddCommandHost MainWindow::MakeAddCommandHost() {
                         services_.boxes,
                         services_.dialogs,
                         services_.settings,
-                        [this](Pointer pointer) { SetPointer(pointer); },
+                        [this](Pointer pointer) {
+                          // A command that runs while a conversion lets
+                          // events through leaves the run's hourglass.
+                          if (!run_.ConversionBusy()) SetPointer(pointer);
+                        },
                         [this] { ProcessEvents(); },
                         [this](const std::string& report_text) { ShowErrorReport(report_text); },
                         BRINDLEMOOR_SUPPORT_EMAIL};
