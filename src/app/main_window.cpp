@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -427,14 +425,7 @@ void MainWindow::PushButton4_Click() {
 
 void MainWindow::PushButton5_Click() {
   Trap("PushButton5_Click").Run(SamplesStatement::kAddSampleFiles, [this] {
-    SampleFilesHost host{*list_view1_, services_.settings, services_.boxes,
-                         [this](const std::string& folder) {
-                           if (services_.open_folder) {
-                             services_.open_folder(folder);
-                           } else {
-                             QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(folder)));
-                           }
-                         },
+    SampleFilesHost host{*list_view1_, services_.settings, services_.boxes, services_.folders,
                          services_.program_folder};
     AddSampleFiles(host);
   });

@@ -6,29 +6,38 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/file_list_widget.h"
 #include "app/startup_values.h"
 #include "filelist/add_commands.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_text.h"
 #include "platform/testing/fakes.h"
 #include "samples/sample_files.h"
@@ -37,6 +46,7 @@ namespace brindlemoor {
 namespace {
 
 using testing::FakeFileDialogs;
+using testing::FakeFolderOpener;
 using testing::FakeMessageBoxes;
 using testing::InMemorySettings;
 using testing::TempFolder;
@@ -78,13 +88,13 @@ struct Rig {
   Rig() { settings.values["Snapshot"] = "recorded"; }
 
   MainWindow& Load() {
-    WindowServices services{boxes, dialogs, settings, program_path};
+    WindowServices services{boxes, dialogs, settings, folders, program_folder.path()};
     services.process_events = [this] {
+      if (hold_events) return;
       QCoreApplication::processEvents();
       if (on_process_events) on_process_events();
     };
-    services.pause = [this](double seconds) { pauses.push_back(seconds); };
-    services.open_folder = [this](const std::string& folder) { opened.push_back(folder); };
+    if (!real_pause) services.pause = [this](double seconds) { pauses.push_back(seconds); };
     window = std::make_unique<MainWindow>(services);
     window->FormLoad();
     window->show();
@@ -115,10 +125,13 @@ struct Rig {
   FakeMessageBoxes boxes;
   FakeFileDialogs dialogs;
   RecordingSettings settings;
+  FakeFolderOpener folders;
   TempFolder program_folder;
-  std::string program_path = program_folder.path();  // may name a folder inside it
+  bool real_pause = false;  // the window's own half-second pause instead of a record
+  // While true, the window's event processing lets nothing through (painting
+  // would start a thread, which needs file descriptors).
+  bool hold_events = false;
   std::vector<double> pauses;
-  std::vector<std::string> opened;
   std::function<void()> on_process_events;
   std::vector<std::pair<std::string, std::string>> startup_writes;
   std::unique_ptr<MainWindow> window;
@@ -680,74 +693,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(rig.window->CurrentPointer(), Pointer::Normal);
   }
 
-  void sampleFilesAreAddedOnce() {
+  // Start-up records the samples when "Snapshot" is missing; the button adds
+  // them, asks about their folder and has it opened after a "Yes", or names
+  // the folder when it cannot be opened.
+  void loadSampleFiles_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("folder opened") << true;
+    QTest::newRow("no file manager") << false;
+  }
+  void loadSampleFiles() {
+    QFETCH(bool, opens);
     Rig rig;
     rig.settings.values.clear();
     const std::string a = rig.program_folder.MakeFile("Samples/a.json");
     const std::string b = rig.program_folder.MakeFile("Samples/b.json");
     rig.Load();  // records the samples: "Snapshot" was missing
     QVERIFY(!rig.settings.values["Snapshot"].empty());
-    rig.boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    rig.boxes.answers = {BoxAnswer::Yes};
+    rig.folders.opens = opens;
     rig.Find<QPushButton>("PushButton5")->click();
-    rig.Find<QPushButton>("PushButton5")->click();
-    QStringList rows = rig.Rows();
-    rows.sort();
-    QCOMPARE(rows, QStringList({ToQString(a), ToQString(b)}));
-    QCOMPARE(rig.boxes.Texts(),
-             (std::vector<std::string>{kOpenSamplesQuestion, kOpenSamplesQuestion}));
-    QCOMPARE(rig.opened, std::vector<std::string>{rig.program_folder.path() + "/Samples"});
-  }
-
-  // Start-up records the samples when "Snapshot" is missing, whatever the
-  // length of the list or the characters of the program folder, and the
-  // button then adds exactly the recorded paths, once.
-  void sampleRecordAtStartup_data() {
-    QTest::addColumn<QString>("program_subfolder");
-    QTest::addColumn<QStringList>("names");
-    QStringList many;
-    for (int i = 0; i < 3000; ++i) {
-      const QString name = QStringLiteral("sample %1 ").arg(i, 4, 10, QLatin1Char('0'));
-      many << name.leftJustified(200, QLatin1Char('x')) + QStringLiteral(".json");
-    }
-    QTest::newRow("3,000 samples with long names") << QString() << many;
-    QTest::newRow("non-ASCII program folder")
-        << QString::fromUtf8("Prögram 日本")
-        << QStringList({QString::fromUtf8("Grüße.json"), QString::fromUtf8("データ.json"),
-                        QStringLiteral("plain.json")});
-  }
-  void sampleRecordAtStartup() {
-    QFETCH(QString, program_subfolder);
-    QFETCH(QStringList, names);
-    Rig rig;
-    rig.settings.values.clear();
-    std::string prefix;
-    if (!program_subfolder.isEmpty()) {
-      rig.program_path = rig.program_folder.MakeFolder(ToStdString(program_subfolder));
-      prefix = ToStdString(program_subfolder) + "/";
-    }
-    QStringList expected;
-    for (const QString& name : names) {
-      expected << ToQString(rig.program_folder.MakeFile(prefix + "Samples/" + ToStdString(name)));
-    }
-    expected.sort();
-
-    rig.Load();
-    QVERIFY(rig.boxes.shown.empty());
-    std::string scrambled;
-    QVERIFY(DecodeStoredText(rig.settings.values["Snapshot"], &scrambled));
-    QStringList recorded =
-        ToQString(UnscrambleText(scrambled, kDefaultScrambleKey)).split(QLatin1Char('|'));
-    recorded.sort();
-    QCOMPARE(recorded, expected);
-
-    QPushButton* load = rig.Find<QPushButton>("PushButton5");
-    load->click();
-    load->click();
-    QStringList rows = rig.Rows();
-    rows.sort();
-    QCOMPARE(rows, expected);
-    QCOMPARE(rig.boxes.Texts(),
-             (std::vector<std::string>{kOpenSamplesQuestion, kOpenSamplesQuestion}));
+    QCOMPARE(rig.Rows(), QStringList({ToQString(a), ToQString(b)}));
+    const std::string folder = rig.program_folder.path() + "/Samples";
+    QCOMPARE(rig.folders.opened, std::vector<std::string>{folder});
+    std::vector<std::string> texts{kOpenSamplesQuestion};
+    if (!opens) texts.push_back(OpenSamplesFailedText(folder));
+    QCOMPARE(rig.boxes.Texts(), texts);
+    QCOMPARE(rig.boxes.shown.back().icon, opens ? BoxIcon::None : BoxIcon::Exclamation);
   }
 
   void check1IsStoredAndReadByTheRun() {

@@ -17,6 +17,7 @@
 namespace brindlemoor {
 namespace {
 
+using testing::FakeFolderOpener;
 using testing::FakeMessageBoxes;
 using testing::TempFolder;
 using testing::VectorFileList;
@@ -61,7 +62,8 @@ TEST(SampleRecordInSettingsFile, NonAsciiSamplesAreAddedAfterARestart) {
   QtSettingsStore settings(IniFile(temp));
   VectorFileList list;
   FakeMessageBoxes boxes;
-  SampleFilesHost host{list, settings, boxes, {}, program};
+  FakeFolderOpener folders;
+  SampleFilesHost host{list, settings, boxes, folders, program};
   AddSampleFiles(host);
   EXPECT_EQ(list.items, (std::vector<std::string>{first, second}));
 }
