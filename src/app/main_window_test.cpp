@@ -205,9 +205,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
     QVERIFY(window.autoFillBackground());
     QVERIFY(window.styleSheet().isEmpty());
-    // The icon pictures are embedded when the build found them.
-    QCOMPARE(!window.windowIcon().isNull(),
-             QFile::exists(QStringLiteral(":/icons/brindlemoor-32.png")));
+    // The program's icon, in every size it is drawn in.
+    QCOMPARE(window.windowIcon().availableSizes(),
+             QList<QSize>({QSize(32, 32), QSize(48, 48), QSize(128, 128), QSize(256, 256)}));
   }
 
   void tabOrderStartsAtTheList() {
@@ -350,24 +350,39 @@ class MainWindowTest : public QObject {
     QCOMPARE(viewport->cursor().pixmap().size(), QSize(16, 16));
   }
 
+  // A skin that cannot be read and a cursor file that is no picture are
+  // reported, and the window opens in its plain look with the arrow.
+  // (Reading /proc/self/mem from its start fails, for root too.)
   void startupReportsUnreadableOptionalFiles() {
     Rig rig;
-    rig.program_folder.MakeFolder("x/o.cjs");
+    rig.program_folder.MakeFolder("x");
+    std::filesystem::create_symlink("/proc/self/mem", rig.program_folder / "x/o.cjs");
     rig.program_folder.MakeFile("HAND-M.CUR", "not a picture");
     MainWindow& window = rig.Load();
     QCOMPARE(rig.boxes.shown.size(), std::size_t{2});
     QCOMPARE(rig.boxes.shown[0].text,
              Report("Cannot read the skin file " + rig.program_folder.path() +
-                        "/x/o.cjs: Is a directory",
+                        "/x/o.cjs: Input/output error",
                     "Form_Load", 100));
     QVERIFY(QString::fromStdString(rig.boxes.shown[1].text)
                 .contains(QStringLiteral(
                     "\r\nin Brindlemoor2021/08/31.Form1.Form_Load at line 108\r\r")));
-    // The window opened in its plain look, with the arrow over buttons.
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(window.styleSheet().isEmpty());
     MoveOver(rig.Find<QPushButton>("PushButton2"));
     QCOMPARE(window.CurrentPointer(), Pointer::Hand);
     QCOMPARE(rig.Find<QPushButton>("PushButton2")->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // Only a file is a skin: a folder named "x/o.cjs" is passed over in
+  // silence, as a missing skin is.
+  void startupIgnoresASkinFolder() {
+    Rig rig;
+    rig.program_folder.MakeFolder("x/o.cjs");
+    MainWindow& window = rig.Load();
+    QVERIFY(rig.boxes.shown.empty());
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(window.styleSheet().isEmpty());
   }
 
   void startupValues_data() {
@@ -615,33 +630,50 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->verticalScrollBar()->value(), 0);
   }
 
+  // Dragged data shows "no drop" on entering and moving over the list unless
+  // it is a list of files of this machine.
+  void dragOverAcceptsOnlyFileLists_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<bool>("accepted");
+    const QString file = QUrl::fromLocalFile(QStringLiteral("/tmp/a.json")).toString();
+    const QString link = QStringLiteral("https://example.org/a.json");
+    QTest::newRow("text") << QStringLiteral("some text") << QStringList() << false;
+    QTest::newRow("web link") << QString() << QStringList({link}) << false;
+    QTest::newRow("files and a web link") << QString() << QStringList({file, link}) << false;
+    QTest::newRow("files") << QString() << QStringList({file, file}) << true;
+  }
   void dragOverAcceptsOnlyFileLists() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
     Rig rig;
     rig.Load();
     QWidget* viewport = rig.List()->viewport();
-    QMimeData text;
-    text.setText(QStringLiteral("some text"));
-    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &refused);
-    QVERIFY(!refused.isAccepted());
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.json"))});
-    QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton,
-                             Qt::NoModifier);
-    QApplication::sendEvent(viewport, &accepted);
-    QVERIFY(accepted.isAccepted());
+    QMimeData data;
+    if (!text.isEmpty()) data.setText(text);
+    QList<QUrl> url_list;
+    for (const QString& url : urls) url_list << QUrl(url);
+    if (!url_list.isEmpty()) data.setUrls(url_list);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QCOMPARE(move.isAccepted(), accepted);
   }
 
+  // Dropped names outside ASCII reach the list as they are.
   void droppedFilesAndFoldersAreAdded() {
     Rig rig;
     rig.Load();
     TempFolder dropped;
-    const std::string notes = dropped.MakeFile("notes.txt");
-    const std::string inner = dropped.MakeFile("tree/a.json");
+    const std::string notes = dropped.MakeFile("nötes 日本.txt");
+    const std::string inner = dropped.MakeFile("Grüße/データ.json");
     rig.AddRows({QStringLiteral("first")});
     QMimeData files;
-    files.setUrls(
-        {QUrl::fromLocalFile(ToQString(notes)), QUrl::fromLocalFile(ToQString(dropped / "tree"))});
+    files.setUrls({QUrl::fromLocalFile(ToQString(notes)),
+                   QUrl::fromLocalFile(ToQString(dropped / "Grüße"))});
     QWidget* viewport = rig.List()->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -651,6 +683,7 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(rig.List()->topLevelItemCount(), 3);
     QCOMPARE(rig.Rows(),
              QStringList({QStringLiteral("first"), ToQString(notes), ToQString(inner)}));
+    QCOMPARE(rig.List()->ItemText(3), inner);
   }
 
   // ---- Adding commands ----
