@@ -145,43 +145,43 @@ class MainWindowTest : public QObject {
  private slots:
   // ---- Layout ----
 
+  // Positions in pixels: the design's twips at 15 to a pixel, rounded.
   void layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
-    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QRect>("pixels");
     QTest::addColumn<QString>("text");
-    auto row = [](const char* name, const char* container, QRect twips, const char* text) {
-      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << twips
+    auto row = [](const char* name, const char* container, QRect pixels, const char* text) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << pixels
                           << QString::fromLatin1(text);
     };
-    row("PushButton2", "Form1", {120, 120, 7800, 405}, "Help");
-    row("ListView1", "Form1", {120, 630, 7800, 2535}, "");
-    row("PushButton8", "Form1", {120, 3250, 3840, 405}, "Add JSON File(s)");
-    row("PushButton9", "Form1", {4080, 3250, 3840, 405}, "Add All JSON File(s) In Folder");
-    row("PushButton4", "Form1", {120, 3760, 3840, 405}, "Clear List");
-    row("PushButton5", "Form1", {4080, 3760, 3840, 405}, "Load Sample/Example Files");
-    row("Frame1", "Form1", {120, 4220, 7800, 1815}, "Save Option");
-    row("Option1", "Frame1", {240, 300, 3615, 255}, "Save results to this folder:");
-    row("Frame2", "Frame1", {480, 510, 6840, 810}, "");
-    row("Text1", "Frame2", {240, 300, 5670, 345}, "");
-    row("PushButton1", "Frame2", {6000, 300, 600, 345}, "...");
-    row("Option2", "Frame1", {240, 1410, 3615, 255}, "Save results in folder of original file");
-    row("Check1", "Frame1", {4080, 1410, 3615, 255}, "Exact conversion (standard YAML)");
-    row("PushButton7", "Form1", {120, 6160, 7800, 405}, "Start Converting");
-    row("ProgressBar1", "Form1", {120, 6700, 7800, 405}, "Progress Bar");
+    row("PushButton2", "Form1", {8, 8, 520, 27}, "Help");
+    row("ListView1", "Form1", {8, 42, 520, 169}, "");
+    row("PushButton8", "Form1", {8, 217, 256, 27}, "Add JSON File(s)");
+    row("PushButton9", "Form1", {272, 217, 256, 27}, "Add All JSON File(s) In Folder");
+    row("PushButton4", "Form1", {8, 251, 256, 27}, "Clear List");
+    row("PushButton5", "Form1", {272, 251, 256, 27}, "Load Sample/Example Files");
+    row("Frame1", "Form1", {8, 281, 520, 121}, "Save Option");
+    row("Option1", "Frame1", {16, 20, 241, 17}, "Save results to this folder:");
+    row("Frame2", "Frame1", {32, 34, 456, 54}, "");
+    row("Text1", "Frame2", {16, 20, 378, 23}, "");
+    row("PushButton1", "Frame2", {400, 20, 40, 23}, "...");
+    row("Option2", "Frame1", {16, 94, 241, 17}, "Save results in folder of original file");
+    row("Check1", "Frame1", {272, 94, 241, 17}, "Exact conversion (standard YAML)");
+    row("PushButton7", "Form1", {8, 411, 520, 27}, "Start Converting");
+    row("ProgressBar1", "Form1", {8, 447, 520, 27}, "Progress Bar");
   }
   void layout() {
     QFETCH(QString, name);
     QFETCH(QString, container);
-    QFETCH(QRect, twips);
+    QFETCH(QRect, pixels);
     QFETCH(QString, text);
     Rig rig;
     rig.Load();
     auto* control = rig.window->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget()->objectName(), container);
-    QCOMPARE(control->geometry(), QRect(Twips(twips.x()), Twips(twips.y()), Twips(twips.width()),
-                                        Twips(twips.height())));
+    QCOMPARE(control->geometry(), pixels);
     QString shown;
     if (auto* button = qobject_cast<QAbstractButton*>(control)) shown = button->text();
     if (auto* frame = qobject_cast<QGroupBox*>(control)) shown = frame->title();
