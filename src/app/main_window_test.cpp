@@ -54,14 +54,39 @@ using testing::TempFolder;
 const std::string kEmail = BRINDLEMOOR_SUPPORT_EMAIL;
 QString g_home;  // the test's home folder, with a Desktop folder in it
 
-// The in-memory store, also recording the order of writes.
+// The in-memory store, also recording the order of writes; reading the key
+// `unreadable` fails, as a store that cannot be read would.
 class RecordingSettings : public InMemorySettings {
  public:
+  std::string GetSetting(const std::string& key, const std::string& fallback) override {
+    if (key == unreadable) throw std::runtime_error("Cannot read the setting \"" + key + "\"");
+    return InMemorySettings::GetSetting(key, fallback);
+  }
   void SaveSetting(const std::string& key, const std::string& value) override {
     InMemorySettings::SaveSetting(key, value);
     writes.emplace_back(key, value);
   }
   std::vector<std::pair<std::string, std::string>> writes;
+  std::string unreadable;
+};
+
+// Lowers the limit of open files so that no further folder can be opened.
+class NoFreeFileDescriptors {
+ public:
+  NoFreeFileDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest_free = ::dup(0);
+    ::close(lowest_free);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoFreeFileDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeFileDescriptors(const NoFreeFileDescriptors&) = delete;
+  NoFreeFileDescriptors& operator=(const NoFreeFileDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
 };
 
 std::string Report(const std::string& description, const std::string& procedure, int line) {
@@ -246,19 +271,32 @@ class MainWindowTest : public QObject {
 
   // ---- Start-up ----
 
+  // The folder box starts at the desktop folder, or at the home folder when
+  // the user has no desktop folder.
+  void startupWithNothingStored_data() {
+    QTest::addColumn<bool>("has_desktop");
+    QTest::newRow("desktop folder") << true;
+    QTest::newRow("no desktop folder") << false;
+  }
   void startupWithNothingStored() {
+    QFETCH(bool, has_desktop);
+    QTemporaryDir bare_home;  // a home folder without "Desktop"
+    const QByteArray home = has_desktop ? g_home.toUtf8() : bare_home.path().toUtf8();
+    const QByteArray saved_home = qgetenv("HOME");
+    qputenv("HOME", home);
     Rig rig;
     rig.settings.values.clear();
     rig.Load();
-    const std::string desktop = ToStdString(g_home) + "/Desktop/";
-    QCOMPARE(rig.Find<QLineEdit>("Text1")->text(), ToQString(desktop));
+    qputenv("HOME", saved_home);
+    const std::string expected = home.toStdString() + (has_desktop ? "/Desktop/" : "/");
+    QCOMPARE(rig.Find<QLineEdit>("Text1")->text(), ToQString(expected));
     QVERIFY(rig.Find<QRadioButton>("Option1")->isChecked());
     QVERIFY(!rig.Find<QRadioButton>("Option2")->isChecked());
     QVERIFY(rig.Find<QGroupBox>("Frame2")->isEnabled());
     QVERIFY(!rig.Find<QCheckBox>("Check1")->isChecked());
     // The sample record (no Samples folder: "") and the restored folder text.
     using Write = std::pair<std::string, std::string>;
-    QCOMPARE(rig.startup_writes, (std::vector<Write>{{"Snapshot", ""}, {"Text1", desktop}}));
+    QCOMPARE(rig.startup_writes, (std::vector<Write>{{"Snapshot", ""}, {"Text1", expected}}));
     QVERIFY(rig.boxes.shown.empty());
   }
 
@@ -517,6 +555,70 @@ class MainWindowTest : public QObject {
       QCOMPARE(box.caption, std::string());  // the application title
     }
     QVERIFY(rig.settings.writes.empty());
+  }
+
+  // Failures of the trapped commands as the user sees them: an "Application
+  // Error" box naming the failure, the procedure and its statement; the
+  // command then goes on with its next statement.
+  void errorReportsOfTheCommands_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Clear List") << QStringLiteral("PushButton4");
+    QTest::newRow("...") << QStringLiteral("PushButton1");
+    QTest::newRow("Load Sample/Example Files") << QStringLiteral("PushButton5");
+    QTest::newRow("Add All, the scan") << QStringLiteral("PushButton9");
+  }
+  void errorReportsOfTheCommands() {
+    QFETCH(QString, button);
+    Rig rig;
+    rig.settings.values["Text1"] = "/typed";
+    rig.Load();
+    rig.AddRows({QStringLiteral("A")});
+    QPushButton* pressed = rig.Find<QPushButton>(ToStdString(button).c_str());
+    TempFolder tree;
+    std::vector<std::string> expected;
+    if (button == QStringLiteral("PushButton4")) {
+      rig.List()->SetBusyCheck([]() -> bool { throw std::runtime_error("The list is gone"); });
+      pressed->click();
+      expected = {Report("The list is gone", "PushButton4_Click", 100)};
+    } else if (button == QStringLiteral("PushButton1")) {
+      // A settings file that cannot be written: remembering the folder fails,
+      // the box still takes the choice, and its own write fails too.
+      rig.settings.fail_writes = true;
+      rig.dialogs.folder_answers.push_back("/srv/out");
+      pressed->click();
+      expected = {Report("Cannot write the setting \"LastFolderDot\"", "PushButton1_Click", 106),
+                  Report("Cannot write the setting \"Text1\"", "Text1_Change", 100)};
+      QCOMPARE(rig.Find<QLineEdit>("Text1")->text(), QStringLiteral("/srv/out/"));
+    } else if (button == QStringLiteral("PushButton5")) {
+      rig.settings.unreadable = "Snapshot";
+      pressed->click();  // ends at the failure: no question about the folder
+      expected = {Report("Cannot read the setting \"Snapshot\"", "PushButton5_Click", 100)};
+    } else {
+      // The scan reports a folder it cannot list under its own location;
+      // the choice is remembered and the pointer comes back.
+      tree.MakeFile("a.json");
+      rig.dialogs.folder_answers.push_back(tree.path());
+      rig.hold_events = true;
+      {
+        NoFreeFileDescriptors no_descriptors;
+        pressed->click();
+      }
+      rig.hold_events = false;
+      expected = {"Cannot list the folder \"" + tree.path() +
+                  "/\": Too many open files\r\nin Corvistan2021/08/31.AddFolder."
+                  "GetSubDirectories2016 at line 106\r\rPlease email screenshot of this "
+                  "message to " +
+                  kEmail};
+      QCOMPARE(rig.settings.values["LastFolder"], tree.path());
+      QCOMPARE(rig.window->CurrentPointer(), Pointer::Normal);
+    }
+    QCOMPARE(rig.boxes.Texts(), expected);
+    for (const FakeMessageBoxes::Box& box : rig.boxes.shown) {
+      QCOMPARE(box.caption, std::string("Application Error"));
+      QCOMPARE(box.icon, BoxIcon::Exclamation);
+      QCOMPARE(box.buttons, BoxButtons::Ok);
+    }
+    QCOMPARE(rig.Rows(), QStringList({QStringLiteral("A")}));
   }
 
   // ---- The file list ----
@@ -858,6 +960,91 @@ class MainWindowTest : public QObject {
     QVERIFY(!window.ConversionBusy());
   }
 
+  // One run with the window's own half-second pause (the other tests record
+  // it instead): the source waits at least that long, and the window answers
+  // events meanwhile.
+  void theRealPauseKeepsTheWindowLive() {
+    Rig rig;
+    rig.real_pause = true;
+    TempFolder work;
+    const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
+    rig.settings.values["Option1"] = "False";
+    rig.settings.values["Option2"] = "True";
+    MainWindow& window = rig.Load();
+    rig.AddRows({ToQString(source)});
+    bool busy_when_timer_fired = false;
+    QTimer::singleShot(100, &window, [&] { busy_when_timer_fired = window.ConversionBusy(); });
+    QElapsedTimer clock;
+    clock.start();
+    rig.Find<QPushButton>("PushButton7")->click();
+    QVERIFY(clock.elapsed() >= 500);
+    QVERIFY(busy_when_timer_fired);
+    QVERIFY(rig.pauses.empty());
+    QCOMPARE(rig.boxes.Texts(), std::vector<std::string>{"Done."});
+    QCOMPARE(ReadBytes(work / "a.yml"), std::string("---\r\na: 1\r\n"));
+  }
+
+  // "Add All" during a run leaves the run's hourglass in place, so rows still
+  // cannot be removed until the run ends; the added files wait for the next
+  // run.
+  void addingAFolderDuringARunKeepsTheHourglass() {
+    Rig rig;
+    TempFolder work;
+    const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
+    const std::string added = work.MakeFile("more/b.json");
+    rig.settings.values["Option1"] = "False";
+    rig.settings.values["Option2"] = "True";
+    MainWindow& window = rig.Load();
+    rig.AddRows({ToQString(source)});
+    rig.dialogs.folder_answers.push_back(work / "more");
+    bool added_during_run = false;
+    rig.on_process_events = [&] {
+      if (!window.ConversionBusy() || added_during_run) return;
+      added_during_run = true;
+      rig.Find<QPushButton>("PushButton9")->click();
+      QCOMPARE(window.CurrentPointer(), Pointer::Hourglass);
+      rig.SelectRow(0);
+      QTest::keyClick(rig.List(), Qt::Key_Delete);
+    };
+    rig.Find<QPushButton>("PushButton7")->click();
+    QVERIFY(added_during_run);
+    QCOMPARE(rig.Rows(), QStringList({ToQString(source), ToQString(added)}));
+    QCOMPARE(rig.boxes.Texts(), std::vector<std::string>{"Done."});
+    QVERIFY(!std::filesystem::exists(work / "more/b.yml"));
+    QCOMPARE(window.CurrentPointer(), Pointer::Normal);
+  }
+
+  // Closing the window during a run ends the program at once: the results
+  // already written stay, nothing more is converted and the settings file
+  // is left as it was. The window runs in a process of its own, started
+  // from this program (CloseWindowDuringARun below).
+  void closingTheWindowDuringARunEndsTheProgram() {
+    TempFolder work;
+    work.MakeFile("one.json", "{\n  \"a\": 1\n}\n");
+    work.MakeFile("two.json", "{\n  \"b\": 2\n}\n");
+    work.MakeFolder("program");
+    const QString ini = ToQString(work / "settings.ini");
+    {
+      QtSettingsStore settings(ini);
+      settings.SaveSetting("Snapshot", "recorded");
+      settings.SaveSetting("Option1", "False");
+      settings.SaveSetting("Option2", "True");
+      settings.SaveSetting("Text1", "");
+    }
+    const std::string settings_before = ReadBytes(ToStdString(ini));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--close-window-during-a-run"), ToQString(work.path())});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
+    QVERIFY2(child.exitCode() == 0, output.constData());
+    QCOMPARE(ReadBytes(work / "one.yml"), std::string("---\r\na: 1\r\n"));
+    QVERIFY(!std::filesystem::exists(work / "two.yml"));
+    QCOMPARE(ReadBytes(ToStdString(ini)), settings_before);
+  }
+
   void runFailuresAreShownAsErrorReports() {
     Rig rig;
     TempFolder work;
@@ -881,6 +1068,33 @@ class MainWindowTest : public QObject {
   }
 };
 
+// The window of closingTheWindowDuringARunEndsTheProgram, in a process of
+// its own: converts one.json and two.json of `folder` beside themselves, with
+// the settings file `folder`/settings.ini, and closes the window during the
+// second source's pause. Returns (with 3) only when closing did not end the
+// process.
+int CloseWindowDuringARun(const std::string& folder) {
+  FakeMessageBoxes boxes;
+  FakeFileDialogs dialogs;
+  FakeFolderOpener folders;
+  QtSettingsStore settings(ToQString(folder + "/settings.ini"));
+  MainWindow* window = nullptr;
+  int pauses = 0;
+  WindowServices services{boxes, dialogs, settings, folders, folder + "/program"};
+  services.pause = [&](double) {
+    if (++pauses == 2) window->close();
+  };
+  MainWindow shown(services);
+  window = &shown;
+  shown.FormLoad();
+  shown.show();
+  auto* list = shown.findChild<FileListWidget*>(QStringLiteral("ListView1"));
+  list->AddItem(folder + "/one.json");
+  list->AddItem(folder + "/two.json");
+  shown.findChild<QPushButton*>(QStringLiteral("PushButton7"))->click();
+  return 3;
+}
+
 }  // namespace brindlemoor
 
 int main(int argc, char** argv) {
@@ -894,6 +1108,9 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
   qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
   QApplication app(argc, argv);
+  if (argc == 3 && std::string_view(argv[1]) == "--close-window-during-a-run") {
+    return brindlemoor::CloseWindowDuringARun(argv[2]);
+  }
   brindlemoor::MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
