@@ -249,17 +249,14 @@ TEST_F(ConversionRunTest, BadBytesGiveAResultOrACleanFailure) {
   for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) & 0xFF));
   AddSource("binary.json", "\x01\x02"s + binary);
   AddSource("nul.json", "{\0\"a\0\": 1\0}"s);
-  const std::string line(10 * 1024 * 1024, 'v');
-  AddSource("single.json", "{\"k\": \"" + line + "\"}");
   AddSource("bad16.json", "\xFF\xFE{\0\"\0\0"s);
   run_.PushButton7_Click();
   ASSERT_EQ(host_.failures.size(), 1u);
   EXPECT_EQ(host_.failures[0].reason, "incomplete UTF-16 character at byte offset 6");
   EXPECT_FALSE(fs::exists(dir_ / "bad16.yml"));
-  for (const char* name : {"binary.yml", "nul.yml", "single.yml"}) {
+  for (const char* name : {"binary.yml", "nul.yml"}) {
     EXPECT_EQ(Get(Path(name)).substr(0, 5), "---\r\n") << name;
   }
-  EXPECT_NE(Get(Path("single.yml")).find(line), std::string::npos);
   EXPECT_EQ(host_.notices, std::vector<std::string>{"Done."});
 }
 

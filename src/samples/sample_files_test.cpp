@@ -217,17 +217,6 @@ TEST_F(SampleFilesTest, MissingOrForeignRecordAddsNothing) {
   }
 }
 
-TEST_F(SampleFilesTest, NonAsciiProgramFolderRoundTrips) {
-  host.program_folder = temp.MakeFolder("Prögrâm 文件 ñ");
-  const std::string sample = temp.MakeFile("Prögrâm 文件 ñ/Samples/ëxämple €.json");
-  Build();
-  const std::string& stored = settings.values.at("Snapshot");
-  std::string scrambled;
-  ASSERT_TRUE(DecodeStoredText(stored, &scrambled));  // valid text, codes up to 255
-  AddSampleFiles(host);
-  EXPECT_EQ(list.items, Paths{sample});
-}
-
 TEST_F(SampleFilesTest, ScrambleKeySettingIsHonoured) {
   const std::string a = MakeSample("a.json");
   settings.values["ScrambleKey"] = "another key, longer than eight";

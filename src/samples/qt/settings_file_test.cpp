@@ -49,6 +49,8 @@ TEST(SampleRecordInSettingsFile, EveryScrambledCodeSurvivesTheFile) {
   EXPECT_EQ(content.find("@ByteArray"), std::string::npos);
 }
 
+// A program folder and sample names outside ASCII: recorded at one start
+// through the real settings file, read back and added at a later one.
 TEST(SampleRecordInSettingsFile, NonAsciiSamplesAreAddedAfterARestart) {
   TempFolder temp;
   const std::string program = temp.MakeFolder("Prögrâm 文件");
