@@ -1098,6 +1098,13 @@ int CloseWindowDuringARun(const std::string& folder) {
 }  // namespace brindlemoor
 
 int main(int argc, char** argv) {
+  // The window that closingTheWindowDuringARunEndsTheProgram closes: its
+  // process ends without cleaning up, so it makes no folders of its own and
+  // keeps the private folders of the test that started it.
+  if (argc == 3 && std::string_view(argv[1]) == "--close-window-during-a-run") {
+    QApplication app(argc, argv);
+    return brindlemoor::CloseWindowDuringARun(argv[2]);
+  }
   // Settings, the desktop folder and runtime files live in a private folder.
   QTemporaryDir home;
   QDir(home.path()).mkpath(QStringLiteral("Desktop"));
@@ -1108,9 +1115,6 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
   qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
   QApplication app(argc, argv);
-  if (argc == 3 && std::string_view(argv[1]) == "--close-window-during-a-run") {
-    return brindlemoor::CloseWindowDuringARun(argv[2]);
-  }
   brindlemoor::MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
