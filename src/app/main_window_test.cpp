@@ -170,7 +170,7 @@ class MainWindowTest : public QObject {
  private slots:
   // ---- Layout ----
 
-  // Positions in pixels: the design's twips at 15 to a pixel, rounded.
+  // Positions in pixels: the layout's twips at 15 to a pixel, rounded.
   void layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
