@@ -30,6 +30,7 @@
 namespace {
 
 using brindlemoor::testing::FakeFileDialogs;
+using brindlemoor::testing::FakeFolderOpener;
 using brindlemoor::testing::FakeMessageBoxes;
 using brindlemoor::testing::InMemorySettings;
 
@@ -106,13 +107,13 @@ int main(int argc, char** argv) {
   settings.values["Snapshot"] = "recorded";  // no sample scan at start-up
   settings.values["Text1"] = temp.root() + "/";
   int event_rounds = 0;
-  brindlemoor::WindowServices services{boxes, dialogs, settings, program_folder};
+  FakeFolderOpener folders;
+  brindlemoor::WindowServices services{boxes, dialogs, settings, folders, program_folder};
   services.process_events = [&event_rounds] {
     ++event_rounds;
     QCoreApplication::processEvents();
   };
   services.pause = [](double) {};
-  services.open_folder = [](const std::string&) {};
 
   brindlemoor::MainWindow window(services);
   window.FormLoad();

@@ -35,11 +35,21 @@ ensure_packages() {
 }
 
 # Configures and builds into the given folder; extra arguments go to cmake.
+# Compiles through ccache when it is installed, so that a fresh build folder
+# or a fresh clone at the same place reuses what was compiled before.
 build_into() {
   local dir="$1"; shift
   # Debian's python3 is the one that gets python3-yaml from the packages above.
   local python=()
   [ -x /usr/bin/python3 ] && python=(-DPython3_EXECUTABLE=/usr/bin/python3)
-  cmake -S "$BRINDLEMOOR_ROOT" -B "$BRINDLEMOOR_ROOT/$dir" -G Ninja "${python[@]}" "$@" >/dev/null
+  # An empty launcher clears one a build folder kept from a machine with ccache.
+  local launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=)
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths below the project count relative to it in the cache's keys.
+    export CCACHE_BASEDIR="$BRINDLEMOOR_ROOT"
+  fi
+  cmake -S "$BRINDLEMOOR_ROOT" -B "$BRINDLEMOOR_ROOT/$dir" -G Ninja "${python[@]}" \
+    "${launcher[@]}" "$@" >/dev/null
   cmake --build "$BRINDLEMOOR_ROOT/$dir" -j "$(nproc)"
 }

@@ -131,32 +131,41 @@ void FileListWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void FileListWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();
-  }
-}
-
-void FileListWidget::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasUrls()) {
+  if (!DroppedFilePaths(event->mimeData()).isEmpty()) {
     event->acceptProposedAction();
   } else {
     event->ignore();  // not a list of files: no drop here
   }
 }
 
-void FileListWidget::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
+void FileListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedFilePaths(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
   }
+}
+
+void FileListWidget::dropEvent(QDropEvent* event) {
+  const QStringList paths = DroppedFilePaths(event->mimeData());
   if (paths.isEmpty()) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
   emit pathsDropped(paths);
+}
+
+QStringList DroppedFilePaths(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr) return paths;
+  for (const QUrl& url : data->urls()) {
+    // A web link or any other address is not a file of this machine; data
+    // that holds one is no list of files.
+    if (!url.isLocalFile()) return {};
+    paths.append(url.toLocalFile());
+  }
+  return paths;
 }
 
 }  // namespace brindlemoor

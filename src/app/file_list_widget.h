@@ -13,7 +13,13 @@
 
 #include "filelist/file_list_items.h"
 
+class QMimeData;
+
 namespace brindlemoor {
+
+// The local paths of dragged data when it is a list of files of this
+// machine, in order; empty for anything else (text, web links, a mix).
+QStringList DroppedFilePaths(const QMimeData* data);
 
 class FileListWidget : public QTreeWidget, public FileListItems {
   Q_OBJECT

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "platform/qt/qt_file_dialogs.h"
+#include "platform/qt/qt_folder_opener.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_text.h"
@@ -16,8 +17,10 @@ int main(int argc, char** argv) {
   brindlemoor::QtMessageBoxes boxes;
   brindlemoor::QtFileDialogs dialogs;
   brindlemoor::QtSettingsStore settings;
+  brindlemoor::QtFolderOpener folders;
   brindlemoor::WindowServices services{
-      boxes, dialogs, settings, brindlemoor::ToStdString(QCoreApplication::applicationDirPath())};
+      boxes, dialogs, settings, folders,
+      brindlemoor::ToStdString(QCoreApplication::applicationDirPath())};
   services.set_application_title = [&boxes](const std::string& title) {
     boxes.SetApplicationTitle(title);
   };

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -279,8 +277,10 @@ void MainWindow::FormLoad() {
 
 void MainWindow::LoadSkinIfPresent() {
   const std::string skin = ProgramFile("x/o.cjs");
+  // Only a file is a skin: a folder of that name (or anything else that is
+  // not a file) leaves the plain look, as a missing file does.
   std::error_code ec;
-  if (!std::filesystem::exists(skin, ec)) return;  // the plain look stays
+  if (!std::filesystem::is_regular_file(skin, ec)) return;
   std::string style_sheet;
   std::string err;
   if (!ReadWholeFile(skin, &style_sheet, &err)) {
@@ -297,9 +297,12 @@ void MainWindow::SetWindowIconFromResources() {
   QIcon icon;
   for (int size : {32, 48, 128, 256}) {
     const QString file = QStringLiteral(":/icons/brindlemoor-%1.png").arg(size);
-    if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+    if (!QFile::exists(file)) {
+      throw std::runtime_error("The program's icon " + ToStdString(file) + " is missing");
+    }
+    icon.addFile(file, QSize(size, size));
   }
-  if (!icon.isNull()) setWindowIcon(icon);
+  setWindowIcon(icon);
 }
 
 void MainWindow::LoadHandPointer() {
@@ -422,14 +425,7 @@ void MainWindow::PushButton4_Click() {
 
 void MainWindow::PushButton5_Click() {
   Trap("PushButton5_Click").Run(SamplesStatement::kAddSampleFiles, [this] {
-    SampleFilesHost host{*list_view1_, services_.settings, services_.boxes,
-                         [this](const std::string& folder) {
-                           if (services_.open_folder) {
-                             services_.open_folder(folder);
-                           } else {
-                             QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(folder)));
-                           }
-                         },
+    SampleFilesHost host{*list_view1_, services_.settings, services_.boxes, services_.folders,
                          services_.program_folder};
     AddSampleFiles(host);
   });
@@ -445,7 +441,11 @@ AddCommandHost MainWindow::MakeAddCommandHost() {
                         services_.boxes,
                         services_.dialogs,
                         services_.settings,
-                        [this](Pointer pointer) { SetPointer(pointer); },
+                        [this](Pointer pointer) {
+                          // A command that runs while a conversion lets
+                          // events through leaves the run's hourglass.
+                          if (!run_.ConversionBusy()) SetPointer(pointer);
+                        },
                         [this] { ProcessEvents(); },
                         [this](const std::string& report_text) { ShowErrorReport(report_text); },
                         BRINDLEMOOR_SUPPORT_EMAIL};

@@ -28,6 +28,7 @@ namespace brindlemoor {
 class CaptionProgressBar;
 class FileDialogs;
 class FileListWidget;
+class FolderOpener;
 class MessageBoxes;
 class SettingsStore;
 struct AddCommandHost;
@@ -38,6 +39,7 @@ struct WindowServices {
   MessageBoxes& boxes;
   FileDialogs& dialogs;
   SettingsStore& settings;
+  FolderOpener& folders;  // shows the sample folder in the file manager
   // The folder of the program file, without a trailing "/": the optional
   // skin "x/o.cjs", "HAND-M.CUR", "drag.ico" and the folder "Samples".
   std::string program_folder;
@@ -45,8 +47,6 @@ struct WindowServices {
   std::function<void()> process_events = {};
   // The pause before each source (WaitSeconds with events flowing).
   std::function<void(double seconds)> pause = {};
-  // Shows a folder in the file manager (QDesktopServices::openUrl).
-  std::function<void(const std::string& folder)> open_folder = {};
   // Told the application title once start-up has worked it out.
   std::function<void(const std::string& title)> set_application_title = {};
 };

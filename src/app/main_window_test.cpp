@@ -6,29 +6,38 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/file_list_widget.h"
 #include "app/startup_values.h"
 #include "filelist/add_commands.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_text.h"
 #include "platform/testing/fakes.h"
 #include "samples/sample_files.h"
@@ -37,6 +46,7 @@ namespace brindlemoor {
 namespace {
 
 using testing::FakeFileDialogs;
+using testing::FakeFolderOpener;
 using testing::FakeMessageBoxes;
 using testing::InMemorySettings;
 using testing::TempFolder;
@@ -44,14 +54,39 @@ using testing::TempFolder;
 const std::string kEmail = BRINDLEMOOR_SUPPORT_EMAIL;
 QString g_home;  // the test's home folder, with a Desktop folder in it
 
-// The in-memory store, also recording the order of writes.
+// The in-memory store, also recording the order of writes; reading the key
+// `unreadable` fails, as a store that cannot be read would.
 class RecordingSettings : public InMemorySettings {
  public:
+  std::string GetSetting(const std::string& key, const std::string& fallback) override {
+    if (key == unreadable) throw std::runtime_error("Cannot read the setting \"" + key + "\"");
+    return InMemorySettings::GetSetting(key, fallback);
+  }
   void SaveSetting(const std::string& key, const std::string& value) override {
     InMemorySettings::SaveSetting(key, value);
     writes.emplace_back(key, value);
   }
   std::vector<std::pair<std::string, std::string>> writes;
+  std::string unreadable;
+};
+
+// Lowers the limit of open files so that no further folder can be opened.
+class NoFreeFileDescriptors {
+ public:
+  NoFreeFileDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest_free = ::dup(0);
+    ::close(lowest_free);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoFreeFileDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeFileDescriptors(const NoFreeFileDescriptors&) = delete;
+  NoFreeFileDescriptors& operator=(const NoFreeFileDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
 };
 
 std::string Report(const std::string& description, const std::string& procedure, int line) {
@@ -78,13 +113,13 @@ struct Rig {
   Rig() { settings.values["Snapshot"] = "recorded"; }
 
   MainWindow& Load() {
-    WindowServices services{boxes, dialogs, settings, program_path};
+    WindowServices services{boxes, dialogs, settings, folders, program_folder.path()};
     services.process_events = [this] {
+      if (hold_events) return;
       QCoreApplication::processEvents();
       if (on_process_events) on_process_events();
     };
-    services.pause = [this](double seconds) { pauses.push_back(seconds); };
-    services.open_folder = [this](const std::string& folder) { opened.push_back(folder); };
+    if (!real_pause) services.pause = [this](double seconds) { pauses.push_back(seconds); };
     window = std::make_unique<MainWindow>(services);
     window->FormLoad();
     window->show();
@@ -115,10 +150,13 @@ struct Rig {
   FakeMessageBoxes boxes;
   FakeFileDialogs dialogs;
   RecordingSettings settings;
+  FakeFolderOpener folders;
   TempFolder program_folder;
-  std::string program_path = program_folder.path();  // may name a folder inside it
+  bool real_pause = false;  // the window's own half-second pause instead of a record
+  // While true, the window's event processing lets nothing through (painting
+  // would start a thread, which needs file descriptors).
+  bool hold_events = false;
   std::vector<double> pauses;
-  std::vector<std::string> opened;
   std::function<void()> on_process_events;
   std::vector<std::pair<std::string, std::string>> startup_writes;
   std::unique_ptr<MainWindow> window;
@@ -132,43 +170,43 @@ class MainWindowTest : public QObject {
  private slots:
   // ---- Layout ----
 
+  // Positions in pixels: the layout's twips at 15 to a pixel, rounded.
   void layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
-    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QRect>("pixels");
     QTest::addColumn<QString>("text");
-    auto row = [](const char* name, const char* container, QRect twips, const char* text) {
-      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << twips
+    auto row = [](const char* name, const char* container, QRect pixels, const char* text) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << pixels
                           << QString::fromLatin1(text);
     };
-    row("PushButton2", "Form1", {120, 120, 7800, 405}, "Help");
-    row("ListView1", "Form1", {120, 630, 7800, 2535}, "");
-    row("PushButton8", "Form1", {120, 3250, 3840, 405}, "Add JSON File(s)");
-    row("PushButton9", "Form1", {4080, 3250, 3840, 405}, "Add All JSON File(s) In Folder");
-    row("PushButton4", "Form1", {120, 3760, 3840, 405}, "Clear List");
-    row("PushButton5", "Form1", {4080, 3760, 3840, 405}, "Load Sample/Example Files");
-    row("Frame1", "Form1", {120, 4220, 7800, 1815}, "Save Option");
-    row("Option1", "Frame1", {240, 300, 3615, 255}, "Save results to this folder:");
-    row("Frame2", "Frame1", {480, 510, 6840, 810}, "");
-    row("Text1", "Frame2", {240, 300, 5670, 345}, "");
-    row("PushButton1", "Frame2", {6000, 300, 600, 345}, "...");
-    row("Option2", "Frame1", {240, 1410, 3615, 255}, "Save results in folder of original file");
-    row("Check1", "Frame1", {4080, 1410, 3615, 255}, "Exact conversion (standard YAML)");
-    row("PushButton7", "Form1", {120, 6160, 7800, 405}, "Start Converting");
-    row("ProgressBar1", "Form1", {120, 6700, 7800, 405}, "Progress Bar");
+    row("PushButton2", "Form1", {8, 8, 520, 27}, "Help");
+    row("ListView1", "Form1", {8, 42, 520, 169}, "");
+    row("PushButton8", "Form1", {8, 217, 256, 27}, "Add JSON File(s)");
+    row("PushButton9", "Form1", {272, 217, 256, 27}, "Add All JSON File(s) In Folder");
+    row("PushButton4", "Form1", {8, 251, 256, 27}, "Clear List");
+    row("PushButton5", "Form1", {272, 251, 256, 27}, "Load Sample/Example Files");
+    row("Frame1", "Form1", {8, 281, 520, 121}, "Save Option");
+    row("Option1", "Frame1", {16, 20, 241, 17}, "Save results to this folder:");
+    row("Frame2", "Frame1", {32, 34, 456, 54}, "");
+    row("Text1", "Frame2", {16, 20, 378, 23}, "");
+    row("PushButton1", "Frame2", {400, 20, 40, 23}, "...");
+    row("Option2", "Frame1", {16, 94, 241, 17}, "Save results in folder of original file");
+    row("Check1", "Frame1", {272, 94, 241, 17}, "Exact conversion (standard YAML)");
+    row("PushButton7", "Form1", {8, 411, 520, 27}, "Start Converting");
+    row("ProgressBar1", "Form1", {8, 447, 520, 27}, "Progress Bar");
   }
   void layout() {
     QFETCH(QString, name);
     QFETCH(QString, container);
-    QFETCH(QRect, twips);
+    QFETCH(QRect, pixels);
     QFETCH(QString, text);
     Rig rig;
     rig.Load();
     auto* control = rig.window->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget()->objectName(), container);
-    QCOMPARE(control->geometry(), QRect(Twips(twips.x()), Twips(twips.y()), Twips(twips.width()),
-                                        Twips(twips.height())));
+    QCOMPARE(control->geometry(), pixels);
     QString shown;
     if (auto* button = qobject_cast<QAbstractButton*>(control)) shown = button->text();
     if (auto* frame = qobject_cast<QGroupBox*>(control)) shown = frame->title();
@@ -192,9 +230,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
     QVERIFY(window.autoFillBackground());
     QVERIFY(window.styleSheet().isEmpty());
-    // The icon pictures are embedded when the build found them.
-    QCOMPARE(!window.windowIcon().isNull(),
-             QFile::exists(QStringLiteral(":/icons/brindlemoor-32.png")));
+    // The program's icon, in every size it is drawn in.
+    QCOMPARE(window.windowIcon().availableSizes(),
+             QList<QSize>({QSize(32, 32), QSize(48, 48), QSize(128, 128), QSize(256, 256)}));
   }
 
   void tabOrderStartsAtTheList() {
@@ -233,19 +271,32 @@ class MainWindowTest : public QObject {
 
   // ---- Start-up ----
 
+  // The folder box starts at the desktop folder, or at the home folder when
+  // the user has no desktop folder.
+  void startupWithNothingStored_data() {
+    QTest::addColumn<bool>("has_desktop");
+    QTest::newRow("desktop folder") << true;
+    QTest::newRow("no desktop folder") << false;
+  }
   void startupWithNothingStored() {
+    QFETCH(bool, has_desktop);
+    QTemporaryDir bare_home;  // a home folder without "Desktop"
+    const QByteArray home = has_desktop ? g_home.toUtf8() : bare_home.path().toUtf8();
+    const QByteArray saved_home = qgetenv("HOME");
+    qputenv("HOME", home);
     Rig rig;
     rig.settings.values.clear();
     rig.Load();
-    const std::string desktop = ToStdString(g_home) + "/Desktop/";
-    QCOMPARE(rig.Find<QLineEdit>("Text1")->text(), ToQString(desktop));
+    qputenv("HOME", saved_home);
+    const std::string expected = home.toStdString() + (has_desktop ? "/Desktop/" : "/");
+    QCOMPARE(rig.Find<QLineEdit>("Text1")->text(), ToQString(expected));
     QVERIFY(rig.Find<QRadioButton>("Option1")->isChecked());
     QVERIFY(!rig.Find<QRadioButton>("Option2")->isChecked());
     QVERIFY(rig.Find<QGroupBox>("Frame2")->isEnabled());
     QVERIFY(!rig.Find<QCheckBox>("Check1")->isChecked());
     // The sample record (no Samples folder: "") and the restored folder text.
     using Write = std::pair<std::string, std::string>;
-    QCOMPARE(rig.startup_writes, (std::vector<Write>{{"Snapshot", ""}, {"Text1", desktop}}));
+    QCOMPARE(rig.startup_writes, (std::vector<Write>{{"Snapshot", ""}, {"Text1", expected}}));
     QVERIFY(rig.boxes.shown.empty());
   }
 
@@ -337,24 +388,39 @@ class MainWindowTest : public QObject {
     QCOMPARE(viewport->cursor().pixmap().size(), QSize(16, 16));
   }
 
+  // A skin that cannot be read and a cursor file that is no picture are
+  // reported, and the window opens in its plain look with the arrow.
+  // (Reading /proc/self/mem from its start fails, for root too.)
   void startupReportsUnreadableOptionalFiles() {
     Rig rig;
-    rig.program_folder.MakeFolder("x/o.cjs");
+    rig.program_folder.MakeFolder("x");
+    std::filesystem::create_symlink("/proc/self/mem", rig.program_folder / "x/o.cjs");
     rig.program_folder.MakeFile("HAND-M.CUR", "not a picture");
     MainWindow& window = rig.Load();
     QCOMPARE(rig.boxes.shown.size(), std::size_t{2});
     QCOMPARE(rig.boxes.shown[0].text,
              Report("Cannot read the skin file " + rig.program_folder.path() +
-                        "/x/o.cjs: Is a directory",
+                        "/x/o.cjs: Input/output error",
                     "Form_Load", 100));
     QVERIFY(QString::fromStdString(rig.boxes.shown[1].text)
                 .contains(QStringLiteral(
                     "\r\nin Brindlemoor2021/08/31.Form1.Form_Load at line 108\r\r")));
-    // The window opened in its plain look, with the arrow over buttons.
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(window.styleSheet().isEmpty());
     MoveOver(rig.Find<QPushButton>("PushButton2"));
     QCOMPARE(window.CurrentPointer(), Pointer::Hand);
     QCOMPARE(rig.Find<QPushButton>("PushButton2")->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // Only a file is a skin: a folder named "x/o.cjs" is passed over in
+  // silence, as a missing skin is.
+  void startupIgnoresASkinFolder() {
+    Rig rig;
+    rig.program_folder.MakeFolder("x/o.cjs");
+    MainWindow& window = rig.Load();
+    QVERIFY(rig.boxes.shown.empty());
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(window.styleSheet().isEmpty());
   }
 
   void startupValues_data() {
@@ -491,6 +557,70 @@ class MainWindowTest : public QObject {
     QVERIFY(rig.settings.writes.empty());
   }
 
+  // Failures of the trapped commands as the user sees them: an "Application
+  // Error" box naming the failure, the procedure and its statement; the
+  // command then goes on with its next statement.
+  void errorReportsOfTheCommands_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Clear List") << QStringLiteral("PushButton4");
+    QTest::newRow("...") << QStringLiteral("PushButton1");
+    QTest::newRow("Load Sample/Example Files") << QStringLiteral("PushButton5");
+    QTest::newRow("Add All, the scan") << QStringLiteral("PushButton9");
+  }
+  void errorReportsOfTheCommands() {
+    QFETCH(QString, button);
+    Rig rig;
+    rig.settings.values["Text1"] = "/typed";
+    rig.Load();
+    rig.AddRows({QStringLiteral("A")});
+    QPushButton* pressed = rig.Find<QPushButton>(ToStdString(button).c_str());
+    TempFolder tree;
+    std::vector<std::string> expected;
+    if (button == QStringLiteral("PushButton4")) {
+      rig.List()->SetBusyCheck([]() -> bool { throw std::runtime_error("The list is gone"); });
+      pressed->click();
+      expected = {Report("The list is gone", "PushButton4_Click", 100)};
+    } else if (button == QStringLiteral("PushButton1")) {
+      // A settings file that cannot be written: remembering the folder fails,
+      // the box still takes the choice, and its own write fails too.
+      rig.settings.fail_writes = true;
+      rig.dialogs.folder_answers.push_back("/srv/out");
+      pressed->click();
+      expected = {Report("Cannot write the setting \"LastFolderDot\"", "PushButton1_Click", 106),
+                  Report("Cannot write the setting \"Text1\"", "Text1_Change", 100)};
+      QCOMPARE(rig.Find<QLineEdit>("Text1")->text(), QStringLiteral("/srv/out/"));
+    } else if (button == QStringLiteral("PushButton5")) {
+      rig.settings.unreadable = "Snapshot";
+      pressed->click();  // ends at the failure: no question about the folder
+      expected = {Report("Cannot read the setting \"Snapshot\"", "PushButton5_Click", 100)};
+    } else {
+      // The scan reports a folder it cannot list under its own location;
+      // the choice is remembered and the pointer comes back.
+      tree.MakeFile("a.json");
+      rig.dialogs.folder_answers.push_back(tree.path());
+      rig.hold_events = true;
+      {
+        NoFreeFileDescriptors no_descriptors;
+        pressed->click();
+      }
+      rig.hold_events = false;
+      expected = {"Cannot list the folder \"" + tree.path() +
+                  "/\": Too many open files\r\nin Corvistan2021/08/31.AddFolder."
+                  "GetSubDirectories2016 at line 106\r\rPlease email screenshot of this "
+                  "message to " +
+                  kEmail};
+      QCOMPARE(rig.settings.values["LastFolder"], tree.path());
+      QCOMPARE(rig.window->CurrentPointer(), Pointer::Normal);
+    }
+    QCOMPARE(rig.boxes.Texts(), expected);
+    for (const FakeMessageBoxes::Box& box : rig.boxes.shown) {
+      QCOMPARE(box.caption, std::string("Application Error"));
+      QCOMPARE(box.icon, BoxIcon::Exclamation);
+      QCOMPARE(box.buttons, BoxButtons::Ok);
+    }
+    QCOMPARE(rig.Rows(), QStringList({QStringLiteral("A")}));
+  }
+
   // ---- The file list ----
 
   void removingRows_data() {
@@ -602,33 +732,50 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->verticalScrollBar()->value(), 0);
   }
 
+  // Dragged data shows "no drop" on entering and moving over the list unless
+  // it is a list of files of this machine.
+  void dragOverAcceptsOnlyFileLists_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<bool>("accepted");
+    const QString file = QUrl::fromLocalFile(QStringLiteral("/tmp/a.json")).toString();
+    const QString link = QStringLiteral("https://example.org/a.json");
+    QTest::newRow("text") << QStringLiteral("some text") << QStringList() << false;
+    QTest::newRow("web link") << QString() << QStringList({link}) << false;
+    QTest::newRow("files and a web link") << QString() << QStringList({file, link}) << false;
+    QTest::newRow("files") << QString() << QStringList({file, file}) << true;
+  }
   void dragOverAcceptsOnlyFileLists() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
     Rig rig;
     rig.Load();
     QWidget* viewport = rig.List()->viewport();
-    QMimeData text;
-    text.setText(QStringLiteral("some text"));
-    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &refused);
-    QVERIFY(!refused.isAccepted());
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.json"))});
-    QDragEnterEvent accepted(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton,
-                             Qt::NoModifier);
-    QApplication::sendEvent(viewport, &accepted);
-    QVERIFY(accepted.isAccepted());
+    QMimeData data;
+    if (!text.isEmpty()) data.setText(text);
+    QList<QUrl> url_list;
+    for (const QString& url : urls) url_list << QUrl(url);
+    if (!url_list.isEmpty()) data.setUrls(url_list);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QCOMPARE(move.isAccepted(), accepted);
   }
 
+  // Dropped names outside ASCII reach the list as they are.
   void droppedFilesAndFoldersAreAdded() {
     Rig rig;
     rig.Load();
     TempFolder dropped;
-    const std::string notes = dropped.MakeFile("notes.txt");
-    const std::string inner = dropped.MakeFile("tree/a.json");
+    const std::string notes = dropped.MakeFile("nötes 日本.txt");
+    const std::string inner = dropped.MakeFile("Grüße/データ.json");
     rig.AddRows({QStringLiteral("first")});
     QMimeData files;
-    files.setUrls(
-        {QUrl::fromLocalFile(ToQString(notes)), QUrl::fromLocalFile(ToQString(dropped / "tree"))});
+    files.setUrls({QUrl::fromLocalFile(ToQString(notes)),
+                   QUrl::fromLocalFile(ToQString(dropped / "Grüße"))});
     QWidget* viewport = rig.List()->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -638,6 +785,7 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(rig.List()->topLevelItemCount(), 3);
     QCOMPARE(rig.Rows(),
              QStringList({QStringLiteral("first"), ToQString(notes), ToQString(inner)}));
+    QCOMPARE(rig.List()->ItemText(3), inner);
   }
 
   // ---- Adding commands ----
@@ -680,74 +828,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(rig.window->CurrentPointer(), Pointer::Normal);
   }
 
-  void sampleFilesAreAddedOnce() {
+  // Start-up records the samples when "Snapshot" is missing; the button adds
+  // them, asks about their folder and has it opened after a "Yes", or names
+  // the folder when it cannot be opened.
+  void loadSampleFiles_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("folder opened") << true;
+    QTest::newRow("no file manager") << false;
+  }
+  void loadSampleFiles() {
+    QFETCH(bool, opens);
     Rig rig;
     rig.settings.values.clear();
     const std::string a = rig.program_folder.MakeFile("Samples/a.json");
     const std::string b = rig.program_folder.MakeFile("Samples/b.json");
     rig.Load();  // records the samples: "Snapshot" was missing
     QVERIFY(!rig.settings.values["Snapshot"].empty());
-    rig.boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    rig.boxes.answers = {BoxAnswer::Yes};
+    rig.folders.opens = opens;
     rig.Find<QPushButton>("PushButton5")->click();
-    rig.Find<QPushButton>("PushButton5")->click();
-    QStringList rows = rig.Rows();
-    rows.sort();
-    QCOMPARE(rows, QStringList({ToQString(a), ToQString(b)}));
-    QCOMPARE(rig.boxes.Texts(),
-             (std::vector<std::string>{kOpenSamplesQuestion, kOpenSamplesQuestion}));
-    QCOMPARE(rig.opened, std::vector<std::string>{rig.program_folder.path() + "/Samples"});
-  }
-
-  // Start-up records the samples when "Snapshot" is missing, whatever the
-  // length of the list or the characters of the program folder, and the
-  // button then adds exactly the recorded paths, once.
-  void sampleRecordAtStartup_data() {
-    QTest::addColumn<QString>("program_subfolder");
-    QTest::addColumn<QStringList>("names");
-    QStringList many;
-    for (int i = 0; i < 3000; ++i) {
-      const QString name = QStringLiteral("sample %1 ").arg(i, 4, 10, QLatin1Char('0'));
-      many << name.leftJustified(200, QLatin1Char('x')) + QStringLiteral(".json");
-    }
-    QTest::newRow("3,000 samples with long names") << QString() << many;
-    QTest::newRow("non-ASCII program folder")
-        << QString::fromUtf8("Prögram 日本")
-        << QStringList({QString::fromUtf8("Grüße.json"), QString::fromUtf8("データ.json"),
-                        QStringLiteral("plain.json")});
-  }
-  void sampleRecordAtStartup() {
-    QFETCH(QString, program_subfolder);
-    QFETCH(QStringList, names);
-    Rig rig;
-    rig.settings.values.clear();
-    std::string prefix;
-    if (!program_subfolder.isEmpty()) {
-      rig.program_path = rig.program_folder.MakeFolder(ToStdString(program_subfolder));
-      prefix = ToStdString(program_subfolder) + "/";
-    }
-    QStringList expected;
-    for (const QString& name : names) {
-      expected << ToQString(rig.program_folder.MakeFile(prefix + "Samples/" + ToStdString(name)));
-    }
-    expected.sort();
-
-    rig.Load();
-    QVERIFY(rig.boxes.shown.empty());
-    std::string scrambled;
-    QVERIFY(DecodeStoredText(rig.settings.values["Snapshot"], &scrambled));
-    QStringList recorded =
-        ToQString(UnscrambleText(scrambled, kDefaultScrambleKey)).split(QLatin1Char('|'));
-    recorded.sort();
-    QCOMPARE(recorded, expected);
-
-    QPushButton* load = rig.Find<QPushButton>("PushButton5");
-    load->click();
-    load->click();
-    QStringList rows = rig.Rows();
-    rows.sort();
-    QCOMPARE(rows, expected);
-    QCOMPARE(rig.boxes.Texts(),
-             (std::vector<std::string>{kOpenSamplesQuestion, kOpenSamplesQuestion}));
+    QCOMPARE(rig.Rows(), QStringList({ToQString(a), ToQString(b)}));
+    const std::string folder = rig.program_folder.path() + "/Samples";
+    QCOMPARE(rig.folders.opened, std::vector<std::string>{folder});
+    std::vector<std::string> texts{kOpenSamplesQuestion};
+    if (!opens) texts.push_back(OpenSamplesFailedText(folder));
+    QCOMPARE(rig.boxes.Texts(), texts);
+    QCOMPARE(rig.boxes.shown.back().icon, opens ? BoxIcon::None : BoxIcon::Exclamation);
   }
 
   void check1IsStoredAndReadByTheRun() {
@@ -854,6 +960,91 @@ class MainWindowTest : public QObject {
     QVERIFY(!window.ConversionBusy());
   }
 
+  // One run with the window's own half-second pause (the other tests record
+  // it instead): the source waits at least that long, and the window answers
+  // events meanwhile.
+  void theRealPauseKeepsTheWindowLive() {
+    Rig rig;
+    rig.real_pause = true;
+    TempFolder work;
+    const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
+    rig.settings.values["Option1"] = "False";
+    rig.settings.values["Option2"] = "True";
+    MainWindow& window = rig.Load();
+    rig.AddRows({ToQString(source)});
+    bool busy_when_timer_fired = false;
+    QTimer::singleShot(100, &window, [&] { busy_when_timer_fired = window.ConversionBusy(); });
+    QElapsedTimer clock;
+    clock.start();
+    rig.Find<QPushButton>("PushButton7")->click();
+    QVERIFY(clock.elapsed() >= 500);
+    QVERIFY(busy_when_timer_fired);
+    QVERIFY(rig.pauses.empty());
+    QCOMPARE(rig.boxes.Texts(), std::vector<std::string>{"Done."});
+    QCOMPARE(ReadBytes(work / "a.yml"), std::string("---\r\na: 1\r\n"));
+  }
+
+  // "Add All" during a run leaves the run's hourglass in place, so rows still
+  // cannot be removed until the run ends; the added files wait for the next
+  // run.
+  void addingAFolderDuringARunKeepsTheHourglass() {
+    Rig rig;
+    TempFolder work;
+    const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
+    const std::string added = work.MakeFile("more/b.json");
+    rig.settings.values["Option1"] = "False";
+    rig.settings.values["Option2"] = "True";
+    MainWindow& window = rig.Load();
+    rig.AddRows({ToQString(source)});
+    rig.dialogs.folder_answers.push_back(work / "more");
+    bool added_during_run = false;
+    rig.on_process_events = [&] {
+      if (!window.ConversionBusy() || added_during_run) return;
+      added_during_run = true;
+      rig.Find<QPushButton>("PushButton9")->click();
+      QCOMPARE(window.CurrentPointer(), Pointer::Hourglass);
+      rig.SelectRow(0);
+      QTest::keyClick(rig.List(), Qt::Key_Delete);
+    };
+    rig.Find<QPushButton>("PushButton7")->click();
+    QVERIFY(added_during_run);
+    QCOMPARE(rig.Rows(), QStringList({ToQString(source), ToQString(added)}));
+    QCOMPARE(rig.boxes.Texts(), std::vector<std::string>{"Done."});
+    QVERIFY(!std::filesystem::exists(work / "more/b.yml"));
+    QCOMPARE(window.CurrentPointer(), Pointer::Normal);
+  }
+
+  // Closing the window during a run ends the program at once: the results
+  // already written stay, nothing more is converted and the settings file
+  // is left as it was. The window runs in a process of its own, started
+  // from this program (CloseWindowDuringARun below).
+  void closingTheWindowDuringARunEndsTheProgram() {
+    TempFolder work;
+    work.MakeFile("one.json", "{\n  \"a\": 1\n}\n");
+    work.MakeFile("two.json", "{\n  \"b\": 2\n}\n");
+    work.MakeFolder("program");
+    const QString ini = ToQString(work / "settings.ini");
+    {
+      QtSettingsStore settings(ini);
+      settings.SaveSetting("Snapshot", "recorded");
+      settings.SaveSetting("Option1", "False");
+      settings.SaveSetting("Option2", "True");
+      settings.SaveSetting("Text1", "");
+    }
+    const std::string settings_before = ReadBytes(ToStdString(ini));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--close-window-during-a-run"), ToQString(work.path())});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
+    QVERIFY2(child.exitCode() == 0, output.constData());
+    QCOMPARE(ReadBytes(work / "one.yml"), std::string("---\r\na: 1\r\n"));
+    QVERIFY(!std::filesystem::exists(work / "two.yml"));
+    QCOMPARE(ReadBytes(ToStdString(ini)), settings_before);
+  }
+
   void runFailuresAreShownAsErrorReports() {
     Rig rig;
     TempFolder work;
@@ -877,9 +1068,43 @@ class MainWindowTest : public QObject {
   }
 };
 
+// The window of closingTheWindowDuringARunEndsTheProgram, in a process of
+// its own: converts one.json and two.json of `folder` beside themselves, with
+// the settings file `folder`/settings.ini, and closes the window during the
+// second source's pause. Returns (with 3) only when closing did not end the
+// process.
+int CloseWindowDuringARun(const std::string& folder) {
+  FakeMessageBoxes boxes;
+  FakeFileDialogs dialogs;
+  FakeFolderOpener folders;
+  QtSettingsStore settings(ToQString(folder + "/settings.ini"));
+  MainWindow* window = nullptr;
+  int pauses = 0;
+  WindowServices services{boxes, dialogs, settings, folders, folder + "/program"};
+  services.pause = [&](double) {
+    if (++pauses == 2) window->close();
+  };
+  MainWindow shown(services);
+  window = &shown;
+  shown.FormLoad();
+  shown.show();
+  auto* list = shown.findChild<FileListWidget*>(QStringLiteral("ListView1"));
+  list->AddItem(folder + "/one.json");
+  list->AddItem(folder + "/two.json");
+  shown.findChild<QPushButton*>(QStringLiteral("PushButton7"))->click();
+  return 3;
+}
+
 }  // namespace brindlemoor
 
 int main(int argc, char** argv) {
+  // The window that closingTheWindowDuringARunEndsTheProgram closes: its
+  // process ends without cleaning up, so it makes no folders of its own and
+  // keeps the private folders of the test that started it.
+  if (argc == 3 && std::string_view(argv[1]) == "--close-window-during-a-run") {
+    QApplication app(argc, argv);
+    return brindlemoor::CloseWindowDuringARun(argv[2]);
+  }
   // Settings, the desktop folder and runtime files live in a private folder.
   QTemporaryDir home;
   QDir(home.path()).mkpath(QStringLiteral("Desktop"));

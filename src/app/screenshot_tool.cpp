@@ -22,11 +22,12 @@ int main(int argc, char** argv) {
   brindlemoor::testing::FakeMessageBoxes boxes;
   brindlemoor::testing::FakeFileDialogs dialogs;
   brindlemoor::testing::InMemorySettings settings;
+  brindlemoor::testing::FakeFolderOpener folders;
   settings.values["Snapshot"] = "recorded";
   settings.values["Text1"] = "/home/user/Documents/yaml/";
   brindlemoor::testing::TempFolder program_folder;  // no skin, no cursor pictures
 
-  brindlemoor::MainWindow window({boxes, dialogs, settings, program_folder.path()});
+  brindlemoor::MainWindow window({boxes, dialogs, settings, folders, program_folder.path()});
   window.FormLoad();
   for (const char* path :
        {"/home/user/Documents/json/inventory.json", "/home/user/Documents/json/customers.json",

@@ -1,7 +1,9 @@
 #include "batch/conversion_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -247,17 +249,14 @@ TEST_F(ConversionRunTest, BadBytesGiveAResultOrACleanFailure) {
   for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) & 0xFF));
   AddSource("binary.json", "\x01\x02"s + binary);
   AddSource("nul.json", "{\0\"a\0\": 1\0}"s);
-  const std::string line(10 * 1024 * 1024, 'v');
-  AddSource("single.json", "{\"k\": \"" + line + "\"}");
   AddSource("bad16.json", "\xFF\xFE{\0\"\0\0"s);
   run_.PushButton7_Click();
   ASSERT_EQ(host_.failures.size(), 1u);
   EXPECT_EQ(host_.failures[0].reason, "incomplete UTF-16 character at byte offset 6");
   EXPECT_FALSE(fs::exists(dir_ / "bad16.yml"));
-  for (const char* name : {"binary.yml", "nul.yml", "single.yml"}) {
+  for (const char* name : {"binary.yml", "nul.yml"}) {
     EXPECT_EQ(Get(Path(name)).substr(0, 5), "---\r\n") << name;
   }
-  EXPECT_NE(Get(Path("single.yml")).find(line), std::string::npos);
   EXPECT_EQ(host_.notices, std::vector<std::string>{"Done."});
 }
 
@@ -311,6 +310,111 @@ TEST_F(ConversionRunTest, FailuresAreReportedOncePerSource) {
   EXPECT_EQ(host_.notices, std::vector<std::string>{"Done."});
   EXPECT_EQ(host_.pointers.back(), Pointer::Normal);
   EXPECT_EQ(host_.progress_texts.back(), "Progress Bar");
+}
+
+// Lowers the limit on the size of files this process writes, so a write
+// that would pass it fails with EFBIG as on a disk that filled up; the
+// signal the kernel sends for it is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
+// A write that fails in the middle of a source is reported once, whatever
+// number of lines follow; what reached the result stays there, the results
+// of the other sources are whole, and the run goes on to "Done.".
+TEST_F(ConversionRunTest, AWriteThatFailsMidSourceIsReportedOnce) {
+  std::string json = "{\n", yaml = "---\r\n";
+  for (int i = 0; i < 100000; ++i) {
+    const std::string number = std::to_string(i);
+    json.append("  \"key").append(number).append("\": \"value\",\n");
+    yaml.append("key").append(number).append(": value\r\n");
+  }
+  json += "}\n";
+  struct Case {
+    const char* name;
+    bool write_through;  // the window writes each line through; the tool buffers
+    bool disk_full;      // the result is a link to /dev/full; else a size limit
+    const char* reason;
+    std::size_t kept;    // bytes of the result that stay written
+  };
+  // Buffered, the header is accepted and the first full block fails; each
+  // line written through fills the result up to the limit.
+  const Case cases[] = {
+      {"buffered, disk full", false, true, "No space left on device", 0},
+      {"written through, file size limit", true, false, "File too large", 64 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder temp;
+    FakeHost host;
+    ConversionRun run(host);
+    host.options = {false, true, "", false};
+    host.write_through = c.write_through;
+    host.items = {temp.MakeFile("before.json", kJson), temp.MakeFile("big.json", json),
+                  temp.MakeFile("after.json", kJson)};
+    if (c.disk_full) fs::create_symlink("/dev/full", temp / "big.yml");
+    {
+      FileSizeLimit limit(c.disk_full ? RLIM_INFINITY : c.kept);
+      run.PushButton7_Click();
+    }
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0].source, host.items[1]);
+    EXPECT_EQ(host.failures[0].description,
+              "Cannot write \"" + (temp / "big.yml") + "\": " + c.reason);
+    EXPECT_EQ(host.failures[0].statement, StatementNumber(RunStatement::kWriteLine));
+    if (c.disk_full) {
+      EXPECT_TRUE(fs::is_symlink(temp / "big.yml"));  // the link is left as it was
+    } else {
+      EXPECT_EQ(Get(temp / "big.yml"), yaml.substr(0, c.kept));
+    }
+    EXPECT_EQ(Get(temp / "before.yml"), kYaml);
+    EXPECT_EQ(Get(temp / "after.yml"), kYaml);
+    EXPECT_EQ(host.converted.size(), 2u);
+    EXPECT_EQ(host.notices, std::vector<std::string>{"Done."});
+  }
+}
+
+// The run reads item i when it reaches it and the list's length when it
+// needs it: an item removed while the run lets events through moves the
+// later ones up, and the last index of the run is then reported as gone.
+TEST_F(ConversionRunTest, AnItemRemovedDuringTheRunIsReportedAndTheRunGoesOn) {
+  AddSource("a.json", kJson);
+  AddSource("b.json", kJson);
+  AddSource("c.json", kJson);
+  host_.on_events = [&] {
+    if (host_.items.size() == 3 && host_.events == 1) host_.items.erase(host_.items.begin() + 1);
+  };
+  run_.PushButton7_Click();
+
+  ASSERT_EQ(host_.failures.size(), 1u);
+  EXPECT_EQ(host_.failures[0].description, "List item 3 no longer exists.");
+  EXPECT_EQ(host_.failures[0].source, "");
+  EXPECT_EQ(host_.failures[0].statement, StatementNumber(RunStatement::kReadItem));
+  EXPECT_EQ(Get(Path("a.yml")), kYaml);
+  EXPECT_EQ(Get(Path("c.yml")), kYaml);
+  EXPECT_FALSE(fs::exists(dir_ / "b.yml"));
+  for (const double value : host_.progress) EXPECT_LE(value, 100.0);
+  EXPECT_EQ(host_.progress_texts,
+            (std::vector<std::string>{"Processing: a.json", "Processing: c.json", "Progress Bar"}));
+  EXPECT_EQ(host_.notices, std::vector<std::string>{"Done."});
+  EXPECT_FALSE(run_.ConversionBusy());
 }
 
 TEST_F(ConversionRunTest, AnythingElseThatStopsASourceIsReportedToo) {

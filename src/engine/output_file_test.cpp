@@ -186,6 +186,30 @@ TEST_F(OutputFileTest, BufferedBlocksArriveInOrder) {
   }
 }
 
+// One piece far larger than a block (a long value on a single line) reaches
+// the file whole, written through or buffered, given whole or built in place.
+TEST_F(OutputFileTest, APieceLargerThanABlockArrivesWhole) {
+  const std::string piece = "k: " + std::string(1 << 20, 'v') + "\r\n";
+  for (const bool write_through : {true, false}) {
+    for (const bool in_place : {false, true}) {
+      SCOPED_TRACE(std::to_string(write_through) + std::to_string(in_place));
+      const std::string path = Path("big.yml");
+      OutputFile file;
+      std::string err;
+      ASSERT_TRUE(file.Open(path, OutputFile::Mode::kReplace, false, write_through, &err));
+      ASSERT_TRUE(file.WriteLine("---", &err));
+      if (in_place) {
+        file.PlainBuffer()->Append(piece);
+        ASSERT_TRUE(file.Commit(&err)) << err;
+      } else {
+        ASSERT_TRUE(file.Write(piece, &err)) << err;
+      }
+      ASSERT_TRUE(file.Close(&err)) << err;
+      EXPECT_EQ(Get(path), "---\r\n" + piece);
+    }
+  }
+}
+
 // A block that fails in the writer thread (a full disk) is reported once,
 // naming the file and the reason, by the next write or by Close; Unicode
 // output has no buffer to build in.

@@ -100,6 +100,11 @@ bool DecodeStoredText(std::string_view stored, std::string* bytes) {
   return true;
 }
 
+std::string OpenSamplesFailedText(const std::string& folder) {
+  return "The sample folder could not be opened:\r\r" + folder +
+         "\r\rOpen it in a file manager to view the sample files.";
+}
+
 std::string ScrambleKey(SettingsStore& settings) {
   return settings.GetSetting("ScrambleKey", kDefaultScrambleKey);
 }
@@ -156,8 +161,10 @@ void AddSampleFiles(SampleFilesHost& host) {
 
   const BoxAnswer answer =
       host.boxes.Show(kOpenSamplesQuestion, BoxButtons::YesNo, BoxIcon::None);
-  if (answer == BoxAnswer::Yes && host.open_folder) {
-    host.open_folder(SampleFolder(host.program_folder));
+  if (answer != BoxAnswer::Yes) return;
+  const std::string folder = SampleFolder(host.program_folder);
+  if (!host.folders.OpenFolder(folder)) {
+    host.boxes.Show(OpenSamplesFailedText(folder), BoxButtons::Ok, BoxIcon::Exclamation);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "filelist/file_list_items.h"
+#include "platform/folder_opener.h"
 #include "platform/message_boxes.h"
 #include "platform/settings_store.h"
 
@@ -17,6 +18,10 @@ inline constexpr const char* kDefaultScrambleKey = "marigold";
 inline constexpr const char* kOpenSamplesQuestion =
     "Would you like this software to open the folder where these sample files are stored "
     "(so that you can view them before working with them)?";
+
+// The box shown when the sample folder could not be opened: names the
+// folder, so the user can open it by hand.
+std::string OpenSamplesFailedText(const std::string& folder);
 
 // Each byte a of `text` (codes 1-255) is combined with the byte k of the key
 // at the current key position, which wraps after the key's last byte:
@@ -53,12 +58,13 @@ struct SampleFilesHost {
   FileListItems& list;
   SettingsStore& settings;
   MessageBoxes& boxes;
-  std::function<void(const std::string& folder)> open_folder;  // in the file manager
+  FolderOpener& folders;  // shows a folder in the file manager
   std::string program_folder;
 };
 
 // "Load Sample/Example Files": appends every recorded sample that still
-// exists and is not listed yet, then offers to open the sample folder.
+// exists and is not listed yet, then offers to open the sample folder and
+// says so when it cannot be opened.
 void AddSampleFiles(SampleFilesHost& host);
 
 // True when some item's text equals `path` exactly (case included).

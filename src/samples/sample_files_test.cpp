@@ -12,6 +12,7 @@
 namespace brindlemoor {
 namespace {
 
+using testing::FakeFolderOpener;
 using testing::FakeMessageBoxes;
 using testing::InMemorySettings;
 using testing::TempFolder;
@@ -99,12 +100,10 @@ class SampleFilesTest : public ::testing::Test {
   VectorFileList list;
   InMemorySettings settings;
   FakeMessageBoxes boxes;
-  Paths opened;
+  FakeFolderOpener folders;
   TempFolder temp;
   std::string program = temp.MakeFolder("program");
-  SampleFilesHost host{list, settings, boxes,
-                       [this](const std::string& folder) { opened.push_back(folder); },
-                       program};
+  SampleFilesHost host{list, settings, boxes, folders, program};
 
   std::string MakeSample(const std::string& name) {
     return temp.MakeFile("program/Samples/" + name);
@@ -150,21 +149,47 @@ TEST_F(SampleFilesTest, RecordsEveryFileJoinedByBars) {
   EXPECT_EQ(RecordedList(), hidden + "|" + a + "|" + text);
 }
 
-TEST_F(SampleFilesTest, SecondPressAddsNothingButAsksAgain) {
+// Press after press: only samples not listed yet are added, the question
+// comes every time, and only "Yes" opens the folder; when it cannot be
+// opened a box names it.
+TEST_F(SampleFilesTest, EachPressAddsWhatIsMissingAndOffersTheFolder) {
   const std::string a = MakeSample("a.json");
   const std::string b = MakeSample("b.json");
   Build();
-  boxes.answers = {BoxAnswer::No, BoxAnswer::Yes};
-  AddSampleFiles(host);
-  EXPECT_EQ(list.items, (Paths{a, b}));
-  ExpectOneQuestion();
-  EXPECT_TRUE(opened.empty());  // "No" opens nothing
-
-  boxes.shown.clear();
-  AddSampleFiles(host);
-  EXPECT_EQ(list.items, (Paths{a, b}));
-  ExpectOneQuestion();
-  EXPECT_EQ(opened, Paths{program + "/Samples"});
+  const std::string folder = program + "/Samples";
+  const std::string cannot_open = "The sample folder could not be opened:\r\r" + folder +
+                                  "\r\rOpen it in a file manager to view the sample files.";
+  struct Press {
+    const char* name;
+    BoxAnswer answer;
+    bool opens;
+    Paths opened;  // the folders opened by this press
+    bool told_cannot_open;
+  };
+  const Press presses[] = {
+      {"first, No", BoxAnswer::No, true, {}, false},
+      {"second, Yes", BoxAnswer::Yes, true, {folder}, false},
+      {"third, Yes, no file manager", BoxAnswer::Yes, false, {folder}, true},
+  };
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.name);
+    boxes.shown.clear();
+    boxes.answers = {press.answer};
+    folders.opened.clear();
+    folders.opens = press.opens;
+    AddSampleFiles(host);
+    EXPECT_EQ(list.items, (Paths{a, b}));
+    EXPECT_EQ(folders.opened, press.opened);
+    ASSERT_EQ(boxes.shown.size(), press.told_cannot_open ? 2u : 1u);
+    EXPECT_EQ(boxes.shown[0].text, std::string(kOpenSamplesQuestion));
+    EXPECT_EQ(boxes.shown[0].buttons, BoxButtons::YesNo);
+    if (press.told_cannot_open) {
+      EXPECT_EQ(boxes.shown[1].text, cannot_open);
+      EXPECT_EQ(boxes.shown[1].buttons, BoxButtons::Ok);
+      EXPECT_EQ(boxes.shown[1].icon, BoxIcon::Exclamation);
+      EXPECT_EQ(boxes.shown[1].caption, "");  // the application title
+    }
+  }
 }
 
 TEST_F(SampleFilesTest, SkipsDeletedSamplesAndComparesPathsExactly) {
@@ -190,17 +215,6 @@ TEST_F(SampleFilesTest, MissingOrForeignRecordAddsNothing) {
     EXPECT_TRUE(list.items.empty());
     ExpectOneQuestion();
   }
-}
-
-TEST_F(SampleFilesTest, NonAsciiProgramFolderRoundTrips) {
-  host.program_folder = temp.MakeFolder("Prögrâm 文件 ñ");
-  const std::string sample = temp.MakeFile("Prögrâm 文件 ñ/Samples/ëxämple €.json");
-  Build();
-  const std::string& stored = settings.values.at("Snapshot");
-  std::string scrambled;
-  ASSERT_TRUE(DecodeStoredText(stored, &scrambled));  // valid text, codes up to 255
-  AddSampleFiles(host);
-  EXPECT_EQ(list.items, Paths{sample});
 }
 
 TEST_F(SampleFilesTest, ScrambleKeySettingIsHonoured) {

@@ -1,12 +1,16 @@
 // Tests of the Qt implementations of the platform interfaces.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <string>
 
 #include "platform/qt/cursor_picture.h"
@@ -150,6 +154,48 @@ class PlatformQtTest : public QObject {
   void boxTextLineBreaks() {
     QCOMPARE(BoxDisplayText("Disk full\r\nin X at line 100\r\rPlease email"),
              QStringLiteral("Disk full\nin X at line 100\n\nPlease email"));
+  }
+
+  // The folder dialog shows the caller's prompt as a line above the folder
+  // view, opens at the start folder, lists folders only, and gives the
+  // chosen folder without a trailing separator. Shown without waiting on it.
+  void folderDialogPutsThePromptAboveTheFolders() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("chosen")));
+    QFile file(dir.path() + QStringLiteral("/a.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::unique_ptr<QFileDialog> dialog =
+        NewFolderDialog(nullptr, QStringLiteral("Please select folder:"), dir.path());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Select Folder"));
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+    QCOMPARE(dialog->directory().absolutePath(), dir.path());
+
+    dialog->show();
+    auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("prompt"));
+    QVERIFY(prompt != nullptr);
+    QCOMPARE(prompt->text(), QStringLiteral("Please select folder:"));
+    QVERIFY(prompt->isVisible());
+    // The dialog's folder view: its list or its detail view, as it opens.
+    QAbstractItemView* folders = nullptr;
+    for (const QString& name : {QStringLiteral("listView"), QStringLiteral("treeView")}) {
+      auto* view = dialog->findChild<QAbstractItemView*>(name);
+      if (view != nullptr && view->isVisible()) folders = view;
+    }
+    QVERIFY(folders != nullptr);
+    const QRect prompt_box(prompt->mapTo(dialog.get(), QPoint(0, 0)), prompt->size());
+    const QRect view_box(folders->mapTo(dialog.get(), QPoint(0, 0)), folders->size());
+    QVERIFY(prompt_box.bottom() < view_box.top());
+    QVERIFY(prompt_box.left() <= view_box.left() + 10 && prompt_box.right() > view_box.left());
+    // Folders only: the JSON file beside the folder is not offered.
+    QTRY_COMPARE(folders->model()->rowCount(folders->rootIndex()), 1);
+
+    // The user picks the subfolder and presses "Choose".
+    folders->setCurrentIndex(folders->model()->index(0, 0, folders->rootIndex()));
+    static_cast<QDialog*>(dialog.get())->accept();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(ToQString(ChosenFolder(*dialog)), dir.path() + QStringLiteral("/chosen"));
   }
 
   void folderWithoutTrailingSeparator_data() {

@@ -1,8 +1,12 @@
 #pragma once
 // The Open dialog and the folder dialog shown with QFileDialog.
 
+#include <QFileDialog>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <memory>
+#include <string>
 
 #include "platform/file_dialogs.h"
 
@@ -21,6 +25,15 @@ class QtFileDialogs : public FileDialogs {
  private:
   QPointer<QWidget> parent_;
 };
+
+// The folder dialog, not yet shown: folders only, opened at `start_folder`,
+// titled "Select Folder", with `prompt` as a line of text above the folders.
+std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* parent, const QString& prompt,
+                                             const QString& start_folder);
+
+// The folder chosen in an accepted folder dialog, as BrowseForFolder
+// returns it; "" when none was chosen.
+std::string ChosenFolder(const QFileDialog& dialog);
 
 // A folder as BrowseForFolder returns it: no trailing separator, except the
 // root folder "/".

@@ -12,6 +12,7 @@
 
 #include "filelist/file_list_items.h"
 #include "platform/file_dialogs.h"
+#include "platform/folder_opener.h"
 #include "platform/message_boxes.h"
 #include "platform/settings_store.h"
 #include "platform/testing/temp_folder.h"
@@ -85,6 +86,19 @@ class FakeFileDialogs : public FileDialogs {
   std::deque<std::string> folder_answers;
   std::vector<OpenCall> open_calls;
   std::vector<BrowseCall> browse_calls;
+};
+
+// Records every folder it is asked to show; answers with `opens` (false
+// stands for a desktop where no file manager can open it).
+class FakeFolderOpener : public FolderOpener {
+ public:
+  bool OpenFolder(const std::string& folder) override {
+    opened.push_back(folder);
+    return opens;
+  }
+
+  std::vector<std::string> opened;
+  bool opens = true;
 };
 
 // A settings store in memory. `fail_writes` makes every write throw the

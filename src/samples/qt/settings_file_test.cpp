@@ -17,6 +17,7 @@
 namespace brindlemoor {
 namespace {
 
+using testing::FakeFolderOpener;
 using testing::FakeMessageBoxes;
 using testing::TempFolder;
 using testing::VectorFileList;
@@ -48,6 +49,8 @@ TEST(SampleRecordInSettingsFile, EveryScrambledCodeSurvivesTheFile) {
   EXPECT_EQ(content.find("@ByteArray"), std::string::npos);
 }
 
+// A program folder and sample names outside ASCII: recorded at one start
+// through the real settings file, read back and added at a later one.
 TEST(SampleRecordInSettingsFile, NonAsciiSamplesAreAddedAfterARestart) {
   TempFolder temp;
   const std::string program = temp.MakeFolder("Prögrâm 文件");
@@ -61,7 +64,8 @@ TEST(SampleRecordInSettingsFile, NonAsciiSamplesAreAddedAfterARestart) {
   QtSettingsStore settings(IniFile(temp));
   VectorFileList list;
   FakeMessageBoxes boxes;
-  SampleFilesHost host{list, settings, boxes, {}, program};
+  FakeFolderOpener folders;
+  SampleFilesHost host{list, settings, boxes, folders, program};
   AddSampleFiles(host);
   EXPECT_EQ(list.items, (std::vector<std::string>{first, second}));
 }
