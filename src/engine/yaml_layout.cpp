@@ -152,51 +152,43 @@ void YamlLayout::AfterMissingComma() {
   expect_ = InnermostIsObject() ? Expect::kKey : Expect::kValue;
 }
 
-void YamlLayout::OnString(TokenText& content, bool has_escape) {
+// Readies the state for a token that starts a value or a key (a string, a
+// word, an opening bracket), noting what is missing before it. True when a
+// key is due, so the token is taken as one.
+bool YamlLayout::KeyIsDue() {
   ResolveRootPending();
   switch (expect_) {
     case Expect::kKeyOrClose:
     case Expect::kKey:
-      Key(content, has_escape);
-      return;
+      return true;
     case Expect::kColon:
       NoteProblem("a ':' is missing after a key");
-      break;
+      return false;
     case Expect::kCommaOrClose:
       AfterMissingComma();
-      OnString(content, has_escape);
-      return;
+      return expect_ == Expect::kKey;
     case Expect::kDocumentEnd:
       NoteProblem("more text follows the end of the document");
       StartNextDocument();
-      break;
+      return false;
     default:
-      break;
+      return false;
+  }
+}
+
+void YamlLayout::OnString(TokenText& content, bool has_escape) {
+  if (KeyIsDue()) {
+    Key(content, has_escape);
+    return;
   }
   Value(content, Scalar{true, has_escape});
 }
 
 void YamlLayout::OnBareWord(TokenText& word, bool spaced) {
-  ResolveRootPending();
-  switch (expect_) {
-    case Expect::kKeyOrClose:
-    case Expect::kKey:
-      NoteProblem("a key is not in double quotation marks");
-      Key(word, false);
-      return;
-    case Expect::kColon:
-      NoteProblem("a ':' is missing after a key");
-      break;
-    case Expect::kCommaOrClose:
-      AfterMissingComma();
-      OnBareWord(word, spaced);
-      return;
-    case Expect::kDocumentEnd:
-      NoteProblem("more text follows the end of the document");
-      StartNextDocument();
-      break;
-    default:
-      break;
+  if (KeyIsDue()) {
+    NoteProblem("a key is not in double quotation marks");
+    Key(word, false);
+    return;
   }
   if (!word.spilled() && !IsJsonWord(word.view())) {
     NoteProblem(Quoted(word.view()) + " is not a JSON value");
@@ -205,29 +197,11 @@ void YamlLayout::OnBareWord(TokenText& word, bool spaced) {
 }
 
 void YamlLayout::OnOpen(bool object) {
-  ResolveRootPending();
-  switch (expect_) {
-    case Expect::kKeyOrClose:
-    case Expect::kKey: {
-      // A value without a key: it is kept under an empty key.
-      NoteProblem("a member has no key");
-      TokenText none;
-      Key(none, false);
-      break;
-    }
-    case Expect::kColon:
-      NoteProblem("a ':' is missing after a key");
-      break;
-    case Expect::kCommaOrClose:
-      AfterMissingComma();
-      OnOpen(object);
-      return;
-    case Expect::kDocumentEnd:
-      NoteProblem("more text follows the end of the document");
-      StartNextDocument();
-      break;
-    default:
-      break;
+  if (KeyIsDue()) {
+    // A value without a key: it is kept under an empty key.
+    NoteProblem("a member has no key");
+    TokenText none;
+    Key(none, false);
   }
   OpenValue(object);
 }

@@ -159,6 +159,7 @@ class YamlLayout {
   // The steps of the tokens.
   void ResolveRootPending();
   void AfterMissingComma();
+  bool KeyIsDue();
   void Key(TokenText& text, bool has_escape);
   void Value(TokenText& text, Scalar kind);
   // A member that lacks its value gets null.
