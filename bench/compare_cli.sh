@@ -31,27 +31,20 @@ trap 'rm -rf "$work"' EXIT
 # pretty-printed by Python's json.dumps(indent=2).
 python3 "$root/bench/make_records.py" "$work/big.json" "$size_mb"
 
-# Runs one command and prints "<seconds> <peak RSS in kB>". The peak is the
-# command's own high-water mark (VmHWM), sampled while it runs: the rusage of
-# children would also count the measuring python3 process that forked it.
+# Runs one command and prints "<seconds> <peak RSS in kB>". Nothing polls
+# the process while it runs (that would take a core from it); the peak is
+# what GNU time reports for the command alone.
 measure() {
-  python3 - "$@" <<'PY'
-import subprocess, sys, time
+  python3 - "$work/rss.txt" "$@" <<'PY'
+import os, subprocess, sys, time
+rss_file, command = sys.argv[1], sys.argv[2:]
+timer = ["/usr/bin/time", "-f", "%M", "-o", rss_file] if os.path.exists("/usr/bin/time") else []
 start = time.perf_counter()
-child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
-peak = 0
-while child.poll() is None:
-    try:
-        with open(f"/proc/{child.pid}/status") as status:
-            for line in status:
-                if line.startswith("VmHWM:"):
-                    peak = max(peak, int(line.split()[1]))
-    except OSError:
-        pass
-    time.sleep(0.002)
+status = subprocess.call(timer + command, stdout=subprocess.DEVNULL)
 elapsed = time.perf_counter() - start
-if child.returncode != 0:
-    sys.exit(f"error: {sys.argv[1]} failed with status {child.returncode}")
+if status != 0:
+    sys.exit(f"error: {command[0]} failed with status {status}")
+peak = int(open(rss_file).read().split()[-1]) if timer else 0
 print(f"{elapsed:.3f} {peak}")
 PY
 }
