@@ -89,8 +89,8 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
     last_punct_ = 0;
     piece_ended_blank_ = false;
     indent_continues_ = i == n && !ends_line;
-    if (short_cuts_ && ends_line && scan_ == Scan::kBetween &&
-        ConvertCommonLine(piece.substr(i))) {
+    if (short_cuts_ && ends_line && scan_ == Scan::kBetween && i < n &&
+        ApplyCommonLine(ParseCommonLine(piece.substr(i)))) {
       layout_.EndLine();
       layout_.HoldAcrossPieces();
       return out.size() != size_before;
@@ -219,77 +219,34 @@ void LineTransformer::Finish(TextBuffer& out) {
   layout_.Finish();
 }
 
-// The most common whole lines, handed to the layout without the token by
-// token reading: "key": value, a list item that is a scalar, "key": { or
-// "key": [ (or their empty forms), and a lone brace or bracket; each maybe
-// followed by a comma. Keys and string values here hold no escapes.
-bool LineTransformer::ConvertCommonLine(std::string_view line) {
-  const char* begin = line.data();
-  const char* end = begin + line.size();
-  while (end > begin && IsBlankByte(end[-1])) --end;
-  if (end == begin) return false;
-  bool comma = false;
-  if (end[-1] == ',') {
-    comma = true;
-    --end;
-    while (end > begin && IsBlankByte(end[-1])) --end;
-    if (end == begin) return false;
-  }
-  const auto size = static_cast<std::size_t>(end - begin);
-  if (size == 1) {
-    switch (*begin) {
-      case '{':
-      case '[':
-        if (comma) return false;
-        layout_.OnOpen(*begin == '{');
-        return true;
-      case '}':
-      case ']':
-        layout_.OnClose(*begin == '}');
-        if (comma) layout_.OnComma();
-        return true;
-      default:
-        break;
-    }
-  }
-  // A bare value goes to the layout as it is: it takes only a JSON number
-  // or literal, and those hold no punctuation or blank.
-  if (*begin != '"') return layout_.ItemLine(line.substr(0, size), false, comma);
-  const std::size_t quote = FindEitherByte<'"', '\\'>(begin, 1, size);
-  if (quote == size || begin[quote] != '"') return false;
-  const std::string_view first(begin + 1, quote - 1);
-  const char* p = begin + quote + 1;
-  while (p < end && IsBlankByte(*p)) ++p;
-  if (p == end) return layout_.ItemLine(first, true, comma);
-  if (*p != ':') return false;
-  ++p;
-  while (p < end && IsBlankByte(*p)) ++p;
-  if (p == end) return false;
-  if (*p == '"') {
-    // The value's closing quotation mark ends the line, and nothing between
-    // could end the literal earlier.
-    if (end - p < 2 || end[-1] != '"' ||
-        HasEitherByte<'"', '\\'>(p, 1, static_cast<std::size_t>(end - p - 1))) {
+// A common line, handed to the layout without the token by token reading.
+bool LineTransformer::ApplyCommonLine(const CommonLine& line) {
+  switch (line.shape) {
+    case CommonLine::Shape::kNone:
       return false;
-    }
-    return layout_.MemberLine(first, std::string_view(p + 1, end - p - 2), true, comma);
+    case CommonLine::Shape::kOpen:
+      layout_.OnOpen(line.object);
+      return true;
+    case CommonLine::Shape::kClose:
+      layout_.OnClose(line.object);
+      if (line.comma) layout_.OnComma();
+      return true;
+    case CommonLine::Shape::kMember:
+      return layout_.MemberLine(line);
+    case CommonLine::Shape::kItem:
+      return layout_.ItemLine(line);
+    case CommonLine::Shape::kKeyOpens:
+      token_.Clear();
+      token_.Append(line.key);
+      layout_.OnString(token_, false);
+      token_.Clear();
+      layout_.OnColon();
+      layout_.OnOpen(line.object);
+      if (line.closed) layout_.OnClose(line.object);
+      if (line.comma) layout_.OnComma();
+      return true;
   }
-  if (*p == '{' || *p == '[') {
-    const bool object = *p == '{';
-    const bool closed = end - p == 2 && p[1] == (object ? '}' : ']');
-    if (end - p != 1 && !closed) return false;
-    if (comma && !closed) return false;
-    token_.Clear();
-    token_.Append(first);
-    layout_.OnString(token_, false);
-    token_.Clear();
-    layout_.OnColon();
-    layout_.OnOpen(object);
-    if (closed) layout_.OnClose(object);
-    if (comma) layout_.OnComma();
-    return true;
-  }
-  return layout_.MemberLine(first, std::string_view(p, end - p), false, comma);
+  return false;
 }
 
 std::size_t LineTransformer::ScanString(const char* p, std::size_t i, std::size_t n) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/common_line.h"
 #include "engine/text_buffer.h"
 #include "engine/token_text.h"
 #include "engine/yaml_layout.h"
@@ -73,8 +74,8 @@ class LineTransformer {
     kBlockCommentStar, // inside a "/* */" comment, right after a "*"
   };
 
-  // The short cuts, for a whole line without its indentation.
-  bool ConvertCommonLine(std::string_view line);
+  // The short cuts, for a whole line.
+  bool ApplyCommonLine(const CommonLine& line);
   std::size_t ScanString(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBareWord(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBlockComment(const char* p, std::size_t i, std::size_t n);

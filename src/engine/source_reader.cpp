@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <istream>
 
 #include "engine/byte_search.h"
@@ -107,7 +106,6 @@ SourceReader::SourceReader() = default;
 SourceReader::~SourceReader() { Close(); }
 
 void SourceReader::Close() {
-  read_ahead_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   stream_ = nullptr;
@@ -160,16 +158,6 @@ bool SourceReader::Open(const std::string& path, std::string* err) {
     return false;
   }
   total_size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  // A large file is read by a thread of its own a few blocks ahead, so the
-  // copying out of the system overlaps the conversion. Without a thread it
-  // is read directly.
-  if (total_size_ >= kReadAheadFrom) {
-    try {
-      read_ahead_ = std::make_unique<ReadAhead>(fd_);
-    } catch (const std::system_error&) {
-      read_ahead_.reset();
-    }
-  }
   if (!Start(err) || !CheckLength(err) || !CheckUtf32Values(err)) {
     Close();
     return false;
@@ -198,12 +186,6 @@ long SourceReader::RawRead(char* buffer, std::size_t size, std::string* err) {
       *err = Failure("read error");
       return -1;
     }
-    return got;
-  }
-  if (read_ahead_ != nullptr) {
-    int error = 0;
-    const long got = read_ahead_->Read(buffer, size, &error);
-    if (got < 0) *err = Failure(std::strerror(error));
     return got;
   }
   std::size_t got = 0;

@@ -19,8 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/read_ahead.h"
-
 namespace brindlemoor {
 
 enum class SourceEncoding { kAnsi, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
@@ -111,13 +109,9 @@ class SourceReader {
   // Closes what was open and opens `path` for reading, with no mark yet.
   bool OpenFile(const std::string& path, std::string* err);
 
-  // Files of this size and more are read ahead on a thread of their own.
-  static constexpr std::uint64_t kReadAheadFrom = 4u << 20;
-
   UnicodeMark mark_;
   std::string name_;
   int fd_ = -1;
-  std::unique_ptr<ReadAhead> read_ahead_;
   std::istream* stream_ = nullptr;
   std::uint64_t total_size_ = 0;  // 0 when unknown
 

@@ -18,45 +18,6 @@ std::size_t CodePoints(std::string_view text) {
   return count;
 }
 
-bool IsJsonNumber(std::string_view s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
-    return i - start;
-  };
-  if (i < n && s[i] == '-') ++i;
-  if (i < n && s[i] == '0') {
-    ++i;
-  } else if (digits() == 0) {
-    return false;
-  }
-  if (i < n && s[i] == '.') {
-    ++i;
-    if (digits() == 0) return false;
-  }
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == n;
-}
-
-bool IsJsonWord(std::string_view s) {
-  return s == "true" || s == "false" || s == "null" || IsJsonNumber(s);
-}
-
-// Whether a string holds a control character, which JSON does not allow raw
-// and the short cuts leave to the general path to report.
-bool HasUnsafeByte(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) < 0x20) return true;
-  }
-  return false;
-}
-
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 24;
   if (text.size() <= kShown) return "'" + std::string(text) + "'";
@@ -293,8 +254,7 @@ void YamlLayout::Finish() {
   if (!had_value_) NoteProblem("the source holds no JSON value");
 }
 
-bool YamlLayout::MemberLine(std::string_view key, std::string_view value, bool value_is_string,
-                            bool comma) {
+bool YamlLayout::MemberLine(const CommonLine& line) {
   if (InFlow() || root_pending_ || (expect_ != Expect::kKey && expect_ != Expect::kKeyOrClose)) {
     return false;
   }
@@ -305,17 +265,17 @@ bool YamlLayout::MemberLine(std::string_view key, std::string_view value, bool v
   const bool compact = head_ && !key_line_due;
   const std::int64_t column = compact ? head_column_ : frame.column;
   const std::int64_t markers = compact ? head_markers_ : 0;
-  if (key.size() > kImplicitKeyLimit ||
-      !CanWritePlain(key, ScalarPlace::kBlockKey, column == 0 && markers == 0)) {
+  const std::string_view key = line.key;
+  if (!line.key_plain || key.size() > kImplicitKeyLimit ||
+      (column == 0 && markers == 0 && StartMatters(key) &&
+       !CanWritePlain(key, ScalarPlace::kBlockKey, true))) {
     return false;
   }
-  if (!value_is_string && !IsJsonWord(value)) return false;
-  const bool plain = !value_is_string || CanWritePlain(value, ScalarPlace::kBlockValue, false);
-  if (!plain && HasUnsafeByte(value)) return false;
   if (key_line_due) FlushKeyLine(false);
   frame.empty = false;
-  const bool is_null = !value_is_string && value == "null";
-  if (plain && markers == 0 && column < 32) {
+  const std::string_view value = line.value;
+  const bool is_null = !line.value_is_string && value == "null";
+  if (line.value_plain && markers == 0 && column < 32) {
     // The common line in one piece of room: indentation, key, value.
     static constexpr char kSpaces[] = "                                ";  // 32
     const auto indent = static_cast<std::size_t>(column);
@@ -341,41 +301,38 @@ bool YamlLayout::MemberLine(std::string_view key, std::string_view value, bool v
       Write(":");
     } else {
       Write(": ");
-      WritePlainOrQuoted(value, plain);
+      WritePlainOrQuoted(value, line.value_plain);
     }
     WriteLineEnd();
   }
   head_ = false;
   had_value_ = true;
   colon_line_ = line_;
-  expect_ = comma ? Expect::kKey : Expect::kCommaOrClose;
+  expect_ = line.comma ? Expect::kKey : Expect::kCommaOrClose;
   return true;
 }
 
-bool YamlLayout::ItemLine(std::string_view value, bool is_string, bool comma) {
+bool YamlLayout::ItemLine(const CommonLine& line) {
   if (InFlow() || root_pending_ || (expect_ != Expect::kValue && expect_ != Expect::kValueOrClose)) {
     return false;
   }
   Frame& frame = block_.back();
   if (frame.object) return false;
-  if (!is_string && !IsJsonWord(value)) return false;
-  const bool plain = !is_string || CanWritePlain(value, ScalarPlace::kBlockValue, false);
-  if (!plain && HasUnsafeByte(value)) return false;
   if (frame.empty) StartFirstItem(frame);
   const std::int64_t column = head_ ? head_column_ : frame.column;
   const std::int64_t markers = (head_ ? head_markers_ : 0) + 1;
   WriteSpaces(column);
-  if (!is_string && value == "null") {
+  if (!line.value_is_string && line.value == "null") {
     WriteMarkers(markers - 1);
     Write("-");
   } else {
     WriteMarkers(markers);
-    WritePlainOrQuoted(value, plain);
+    WritePlainOrQuoted(line.value, line.value_plain);
   }
   WriteLineEnd();
   head_ = false;
   had_value_ = true;
-  expect_ = comma ? Expect::kValue : Expect::kCommaOrClose;
+  expect_ = line.comma ? Expect::kValue : Expect::kCommaOrClose;
   return true;
 }
 

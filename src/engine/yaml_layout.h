@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/common_line.h"
 #include "engine/plain_scalar.h"
 #include "engine/quoted_scalar.h"
 #include "engine/text_buffer.h"
@@ -93,9 +94,8 @@ class YamlLayout {
   // the tokens one by one would write and return true, or change nothing
   // and return false when the line is not one they take (a key or value
   // that needs more care, or a fault).
-  bool MemberLine(std::string_view key, std::string_view value, bool value_is_string,
-                  bool comma);
-  bool ItemLine(std::string_view value, bool is_string, bool comma);
+  bool MemberLine(const CommonLine& line);
+  bool ItemLine(const CommonLine& line);
 
   // Texts still waiting that point into the current piece of input are
   // copied before the piece goes.

@@ -1,0 +1,136 @@
+#include "engine/common_line.h"
+
+#include "engine/byte_search.h"
+#include "engine/plain_scalar.h"
+
+namespace brindlemoor {
+namespace {
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+bool IsJsonNumber(std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < n && s[i] == '-') ++i;
+  if (i < n && s[i] == '0') {
+    ++i;
+  } else if (digits() == 0) {
+    return false;
+  }
+  if (i < n && s[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == n;
+}
+
+// Whether a string's content can be written by the short cuts: control
+// characters are faults of the JSON that the token-by-token path reports.
+bool HasControlByte(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  }
+  return false;
+}
+
+// A scalar value: the word or string's content, with the verdicts. False
+// when the token-by-token path must take it.
+bool TakeValue(std::string_view value, bool is_string, CommonLine* line) {
+  line->value = value;
+  line->value_is_string = is_string;
+  if (!is_string) {
+    line->value_plain = true;
+    return IsJsonWord(value);
+  }
+  line->value_plain = CanWritePlain(value, ScalarPlace::kBlockValue, false);
+  return line->value_plain || !HasControlByte(value);
+}
+
+}  // namespace
+
+bool IsJsonWord(std::string_view s) {
+  return s == "true" || s == "false" || s == "null" || IsJsonNumber(s);
+}
+
+bool StartMatters(std::string_view key) {
+  return key.size() >= 3 && (key.substr(0, 3) == "---" || key.substr(0, 3) == "..." ||
+                             key.substr(0, 3) == "\xEF\xBB\xBF");
+}
+
+CommonLine ParseCommonLine(std::string_view text) {
+  CommonLine line;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (end > begin && IsBlankByte(end[-1])) --end;
+  if (end == begin) return line;
+  if (end[-1] == ',') {
+    line.comma = true;
+    --end;
+    while (end > begin && IsBlankByte(end[-1])) --end;
+    if (end == begin) return {};
+  }
+  const auto size = static_cast<std::size_t>(end - begin);
+  if (size == 1 && (*begin == '{' || *begin == '[' || *begin == '}' || *begin == ']')) {
+    const bool opens = *begin == '{' || *begin == '[';
+    if (opens && line.comma) return {};
+    line.shape = opens ? CommonLine::Shape::kOpen : CommonLine::Shape::kClose;
+    line.object = *begin == '{' || *begin == '}';
+    return line;
+  }
+  // A bare value is only a JSON number or literal, which holds no
+  // punctuation or blank.
+  if (*begin != '"') {
+    if (!TakeValue(text.substr(0, size), false, &line)) return {};
+    line.shape = CommonLine::Shape::kItem;
+    return line;
+  }
+  const std::size_t quote = FindEitherByte<'"', '\\'>(begin, 1, size);
+  if (quote == size || begin[quote] != '"') return {};
+  const std::string_view first(begin + 1, quote - 1);
+  const char* p = begin + quote + 1;
+  while (p < end && IsBlankByte(*p)) ++p;
+  if (p == end) {
+    if (!TakeValue(first, true, &line)) return {};
+    line.shape = CommonLine::Shape::kItem;
+    return line;
+  }
+  if (*p != ':') return {};
+  ++p;
+  while (p < end && IsBlankByte(*p)) ++p;
+  if (p == end) return {};
+  line.key = first;
+  line.key_plain = CanWritePlain(first, ScalarPlace::kBlockKey, false);
+  if (*p == '"') {
+    // The value's closing quotation mark ends the line, and nothing between
+    // could end the literal earlier.
+    if (end - p < 2 || end[-1] != '"' ||
+        HasEitherByte<'"', '\\'>(p, 1, static_cast<std::size_t>(end - p - 1))) {
+      return {};
+    }
+    if (!TakeValue(std::string_view(p + 1, end - p - 2), true, &line)) return {};
+    line.shape = CommonLine::Shape::kMember;
+    return line;
+  }
+  if (*p == '{' || *p == '[') {
+    line.object = *p == '{';
+    line.closed = end - p == 2 && p[1] == (line.object ? '}' : ']');
+    if ((end - p != 1 && !line.closed) || (line.comma && !line.closed)) return {};
+    line.shape = CommonLine::Shape::kKeyOpens;
+    return line;
+  }
+  if (!TakeValue(std::string_view(p, end - p), false, &line)) return {};
+  line.shape = CommonLine::Shape::kMember;
+  return line;
+}
+
+}  // namespace brindlemoor

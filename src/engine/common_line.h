@@ -1,0 +1,45 @@
+#pragma once
+// The line shapes most JSON files are made of, recognised from the line
+// alone: "key": value, a list item that is a scalar, "key": { and "key": [
+// (or their empty forms), and a lone brace or bracket, each maybe followed
+// by a comma. Keys and string values hold no escapes. Whether each text may
+// stand bare in YAML is worked out here too, as it needs nothing but the
+// text: this work can be done ahead of the layout, on another thread.
+
+#include <cstddef>
+#include <string_view>
+
+namespace brindlemoor {
+
+struct CommonLine {
+  enum class Shape : unsigned char {
+    kNone,      // none of the shapes: the line is read token by token
+    kOpen,      // { or [
+    kClose,     // } or ], maybe with a comma
+    kMember,    // "key": scalar
+    kItem,      // a scalar
+    kKeyOpens,  // "key": { or "key": [, or "key": {} or "key": []
+  };
+  Shape shape = Shape::kNone;
+  bool comma = false;
+  bool object = false;           // kOpen, kClose, kKeyOpens: a brace, not a bracket
+  bool closed = false;           // kKeyOpens: the collection closes on the line
+  bool value_is_string = false;  // kMember, kItem
+  bool key_plain = false;        // the key may stand bare, but maybe not at a line's start
+  bool value_plain = false;      // the value may stand bare (always, for a word)
+  std::string_view key;          // kMember, kKeyOpens
+  std::string_view value;        // kMember, kItem: a string's content or the word
+};
+
+// Recognises `line`, given without its indentation (which must not be
+// blank only).
+CommonLine ParseCommonLine(std::string_view line);
+
+// Whether `key`, which may stand bare elsewhere, needs another look at the
+// start of a line, where "---", "..." and U+FEFF mean something else.
+bool StartMatters(std::string_view key);
+
+// true, false, null or a JSON number.
+bool IsJsonWord(std::string_view word);
+
+}  // namespace brindlemoor
