@@ -1,11 +1,45 @@
+// The exact conversion's driver: RapidJSON's iterative SAX reader on the
+// decoded source, events straight into the YAML writer.
 #include "engine/exact/exact_converter.h"
 
-#include "engine/exact/json_tree.h"
-#include "engine/exact/unicode_text.h"
-#include "engine/exact/yaml_writer.h"
+#include <rapidjson/reader.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/exact/held_object.h"
+#include "engine/exact/source_decoder.h"
+#include "engine/exact/text_locator.h"
+
+// The reader works on a local copy of the cursor (three pointers), which the
+// compiler keeps in registers, and skips white space through the cursor's
+// own vectorised loop.
+namespace rapidjson {
+template <>
+struct StreamTraits<brindlemoor::exact::DecodedCursor> {
+  enum { copyOptimization = 1 };
+};
+template <>
+inline void SkipWhitespace(brindlemoor::exact::DecodedCursor& is) {
+  is.SkipWhiteSpace();
+}
+}  // namespace rapidjson
 
 namespace brindlemoor::exact {
 namespace {
+
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// Objects with more members than this find repeated keys through a hash
+// table instead of comparing with every earlier key.
+constexpr std::size_t kPairwiseKeyLimit = 16;
 
 // A key as shown in a message: quotation marks, backslashes and control
 // characters escaped as in JSON.
@@ -29,29 +63,489 @@ std::string ShownKey(std::string_view key) {
   return shown;
 }
 
+// Whether decoded string contents hold an encoded surrogate (ED A0..BF): the
+// reader lets the escape of a lone low surrogate through that way. Nothing
+// else puts one there: decoded sources never hold surrogates.
+bool HoldsSurrogate(const char* s, std::size_t len) {
+  const void* p = s;
+  std::size_t left = len;
+  while (left > 1 && (p = std::memchr(p, 0xED, left - 1)) != nullptr) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    if (b[1] >= 0xA0) return true;
+    left = len - static_cast<std::size_t>(reinterpret_cast<const char*>(b) + 1 - s);
+    p = b + 1;
+  }
+  return false;
+}
+
+std::string PositionText(const TextPosition& p) {
+  return "line " + std::to_string(p.line) + ", column " + std::to_string(p.column);
+}
+
+// A short reason for a reader error, sharpened by a look at the text.
+std::string ReasonFor(rapidjson::ParseErrorCode code, const PlaceFacts& p) {
+  using namespace rapidjson;
+  if (code == kParseErrorDocumentEmpty) return "the text holds no JSON value";
+  const char at = p.at;
+  if (p.has_at && at == '\0') return "NUL character in the text";
+  if (!p.has_at) {
+    return code == kParseErrorStringMissQuotationMark ? "the text ends inside a string"
+                                                      : "unexpected end of the text";
+  }
+  if (at >= '0' && at <= '9' && p.before1 == '0' &&
+      (p.before2 == '\0' || std::strchr("0123456789.eE+", p.before2) == nullptr)) {
+    return "leading zeros are not allowed in numbers";
+  }
+  if ((at == ']' || at == '}') && p.previous_significant == ',') return "trailing comma";
+  if (at == '/' && code != kParseErrorStringEscapeInvalid) return "comments are not allowed";
+  switch (code) {
+    case kParseErrorDocumentRootNotSingular:
+      return "unexpected text after the JSON value";
+    case kParseErrorValueInvalid:
+      return at == '\'' ? "strings must be in double quotes" : "invalid value";
+    case kParseErrorObjectMissName:
+      return "expected a member name in double quotes";
+    case kParseErrorObjectMissColon:
+      return "expected ':' after the member name";
+    case kParseErrorObjectMissCommaOrCurlyBracket:
+      return "expected ',' or '}' after the member";
+    case kParseErrorArrayMissCommaOrSquareBracket:
+      return "expected ',' or ']' after the array element";
+    case kParseErrorStringUnicodeEscapeInvalidHex:
+      return "invalid \\u escape: four hexadecimal digits expected";
+    case kParseErrorStringUnicodeSurrogateInvalid:
+      return "lone surrogate in \\u escape";
+    case kParseErrorStringEscapeInvalid:
+      return static_cast<unsigned char>(at) < 0x20 ? "control character in a string"
+                                                   : "invalid escape in a string";
+    case kParseErrorStringMissQuotationMark:
+      return "missing closing quotation mark";
+    case kParseErrorStringInvalidEncoding:
+      return "invalid UTF-8";
+    case kParseErrorNumberMissFraction:
+      return "expected digits after the decimal point";
+    case kParseErrorNumberMissExponent:
+      return "expected digits in the exponent";
+    case kParseErrorNumberTooBig:
+      return "invalid number";
+    default:
+      return "syntax error";
+  }
+}
+
+// A key that repeats an earlier key of the same object.
+struct Repeat {
+  std::size_t key_number;  // among all keys, in text order
+  std::string key;
+};
+
+// Receives the reader's events and passes them on to the writer, or to a
+// held object. Optionally finds the objects that repeat a key.
+class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventHandler> {
+ public:
+  EventHandler(YamlStreamWriter& writer, SourceDecoder& decoder, const DecodedCursor& cursor,
+               bool find_repeats, const std::unordered_set<std::uint32_t>* held_objects,
+               bool hidden_numbers)
+      : writer_(writer),
+        decoder_(decoder),
+        cursor_(cursor),
+        find_repeats_(find_repeats),
+        held_objects_(held_objects),
+        hidden_numbers_(hidden_numbers) {}
+
+  // Why the handler stopped the reader, when it did.
+  enum class Stop { kNone, kTooDeep, kSurrogate };
+  Stop stop() const { return stop_; }
+  std::size_t stop_offset() const { return stop_offset_; }
+  std::size_t stop_string() const { return string_count_ - 1; }
+  const std::vector<Repeat>& repeats() const { return repeats_; }
+  const std::unordered_set<std::uint32_t>& repeating_objects() const { return repeating_; }
+
+  bool Null() {
+    if (holding_) {
+      held_.Null();
+    } else {
+      writer_.Null();
+    }
+    return Go();
+  }
+  bool Bool(bool b) {
+    if (holding_) {
+      held_.Bool(b);
+    } else {
+      writer_.Bool(b);
+    }
+    return Go();
+  }
+  bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
+    std::string_view text(s, len);
+    if (hidden_numbers_) {
+      // The reader saw a stand-in "0"; the number's own text waits in line.
+      number_ = std::move(decoder_.HiddenNumbers().front());
+      decoder_.HiddenNumbers().pop_front();
+      text = number_;
+    }
+    if (holding_) {
+      held_.Number(text);
+    } else {
+      writer_.Number(text);
+    }
+    return Go();
+  }
+  bool String(const char* s, rapidjson::SizeType len, bool) {
+    ++string_count_;
+    if (HoldsSurrogate(s, len)) return Halt(Stop::kSurrogate, 0);
+    if (holding_) {
+      held_.String(std::string_view(s, len));
+    } else {
+      writer_.String(std::string_view(s, len));
+    }
+    return Go();
+  }
+  bool Key(const char* s, rapidjson::SizeType len, bool) {
+    ++string_count_;
+    if (HoldsSurrogate(s, len)) return Halt(Stop::kSurrogate, 0);
+    const std::string_view key(s, len);
+    if (find_repeats_) TrackKey(key);
+    ++key_count_;
+    if (holding_) {
+      held_.Key(key);
+    } else {
+      writer_.Key(key);
+    }
+    return Go();
+  }
+  bool StartObject() {
+    if (!Deeper()) return false;
+    const std::uint32_t ordinal = object_count_++;
+    if (find_repeats_) open_.push_back(OpenObject{keys_.size(), ordinal, nullptr});
+    if (holding_) {
+      held_.StartObject();
+    } else if (held_objects_ != nullptr && held_objects_->count(ordinal) != 0) {
+      held_.Begin();
+      holding_ = true;
+    } else {
+      writer_.StartObject();
+    }
+    return Go();
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth_;
+    if (find_repeats_) {
+      const OpenObject& o = open_.back();
+      if (o.first_key < keys_.size()) key_text_.resize(keys_[o.first_key].offset);
+      keys_.resize(o.first_key);
+      open_.pop_back();
+    }
+    if (!holding_) {
+      writer_.EndObject();
+    } else if (held_.End()) {
+      holding_ = false;
+      held_.WriteTo(writer_);
+    }
+    return Go();
+  }
+  bool StartArray() {
+    if (!Deeper()) return false;
+    if (holding_) {
+      held_.StartArray();
+    } else {
+      writer_.StartArray();
+    }
+    return Go();
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --depth_;
+    if (holding_) {
+      held_.End();
+    } else {
+      writer_.EndArray();
+    }
+    return Go();
+  }
+
+ private:
+  struct KeyRef {
+    std::size_t offset;  // in key_text_
+    std::size_t length;
+    std::size_t hash;
+  };
+  struct OpenObject {
+    std::size_t first_key;  // its first entry in keys_
+    std::uint32_t ordinal;  // among all objects, in text order
+    std::shared_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;  // hash -> keys_ entry
+  };
+
+  bool Go() const { return !writer_.failed(); }
+
+  bool Halt(Stop why, std::size_t offset) {
+    stop_ = why;
+    stop_offset_ = offset;
+    return false;
+  }
+
+  bool Deeper() {
+    // The reader reports a container before it takes its bracket.
+    if (depth_ >= kMaxNestingDepth) return Halt(Stop::kTooDeep, cursor_.Tell());
+    ++depth_;
+    return true;
+  }
+
+  std::string_view KeyText(const KeyRef& k) const {
+    return std::string_view(key_text_).substr(k.offset, k.length);
+  }
+
+  // Remembers the key for its object, or notes it as a repeat.
+  void TrackKey(std::string_view key) {
+    OpenObject& o = open_.back();
+    const std::size_t hash = std::hash<std::string_view>()(key);
+    const std::size_t count = keys_.size() - o.first_key;
+    bool repeat = false;
+    if (o.index == nullptr && count <= kPairwiseKeyLimit) {
+      for (std::size_t i = o.first_key; i < keys_.size() && !repeat; ++i) {
+        repeat = keys_[i].hash == hash && KeyText(keys_[i]) == key;
+      }
+    } else {
+      if (o.index == nullptr) {
+        o.index = std::make_shared<std::unordered_multimap<std::size_t, std::size_t>>();
+        for (std::size_t i = o.first_key; i < keys_.size(); ++i) o.index->emplace(keys_[i].hash, i);
+      }
+      const auto range = o.index->equal_range(hash);
+      for (auto it = range.first; it != range.second && !repeat; ++it) {
+        repeat = KeyText(keys_[it->second]) == key;
+      }
+    }
+    if (repeat) {
+      repeats_.push_back(Repeat{key_count_, std::string(key)});
+      repeating_.insert(o.ordinal);
+      writer_.Discard();  // the document is written again, holding this object
+      return;
+    }
+    keys_.push_back(KeyRef{key_text_.size(), key.size(), hash});
+    key_text_.append(key);
+    if (o.index != nullptr) o.index->emplace(hash, keys_.size() - 1);
+  }
+
+  YamlStreamWriter& writer_;
+  SourceDecoder& decoder_;
+  const DecodedCursor& cursor_;
+  const bool find_repeats_;
+  const std::unordered_set<std::uint32_t>* held_objects_;
+  const bool hidden_numbers_;
+
+  std::size_t depth_ = 0;
+  std::uint32_t object_count_ = 0;
+  std::size_t key_count_ = 0;
+  std::size_t string_count_ = 0;
+  std::string number_;
+  bool holding_ = false;
+  HeldObject held_;
+
+  // The keys of the open objects, while looking for repeats.
+  std::vector<OpenObject> open_;
+  std::vector<KeyRef> keys_;
+  std::string key_text_;
+  std::vector<Repeat> repeats_;
+  std::unordered_set<std::uint32_t> repeating_;
+
+  Stop stop_ = Stop::kNone;
+  std::size_t stop_offset_ = 0;
+};
+
+// Output into a string (tests, tools).
+class StringOutput : public ExactOutput {
+ public:
+  explicit StringOutput(std::string* out) : out_(out) {}
+  bool Begin(bool, std::string*) override {
+    out_->clear();
+    return true;
+  }
+  bool Write(std::string_view yaml, std::string*) override {
+    out_->append(yaml);
+    return true;
+  }
+
+ private:
+  std::string* out_;
+};
+
+// Reads on to the end of a source without a mark, to learn whether all of
+// it is UTF-8.
+bool RestIsUtf8(SourceDecoder& decoder, DecodedCursor& cursor) {
+  while (decoder.Refill(cursor)) {
+  }
+  return decoder.fault() != SourceDecoder::Fault::kNotUtf8;
+}
+
 }  // namespace
 
-bool ConvertJsonToYaml(std::string_view utf8_json, std::string* yaml,
-                       std::vector<std::string>* warnings, ExactError* err) {
-  yaml->clear();
-  // A byte-order mark is not part of the JSON text (RFC 8259 lets readers
-  // ignore it); positions are then counted after it.
-  if (utf8_json.substr(0, 3) == "\xEF\xBB\xBF") utf8_json.remove_prefix(3);
-  JsonTree tree;
-  if (!ParseJsonTree(utf8_json, &tree, err)) return false;
-  yaml->reserve(utf8_json.size() + utf8_json.size() / 8 + 64);
-  WriteYaml(tree, yaml);
-  if (warnings != nullptr) {
-    PositionCounter counter(utf8_json);
-    for (const RepeatedKey& repeat : tree.repeated) {
-      const TextPosition pos = counter.At(repeat.offset);
-      warnings->push_back("line " + std::to_string(pos.line) + ", column " +
-                          std::to_string(pos.column) + ": repeated key " +
-                          ShownKey(tree.Text(tree.nodes[repeat.node])) +
-                          ": the last value is kept");
+bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* report) {
+  *report = ExactReport{};
+  std::string err;
+  const auto read_failed = [&](const std::string& reason) {
+    report->outcome = ExactReport::Outcome::kReadFailed;
+    report->reason = reason;
+    return false;
+  };
+  const auto write_failed = [&](const std::string& reason) {
+    report->outcome = ExactReport::Outcome::kWriteFailed;
+    report->reason = reason;
+    return false;
+  };
+
+  // The byte-order mark decides the encoding.
+  char first[4];
+  std::size_t have = 0;
+  if (!source.Rewind(&err)) return read_failed(err);
+  while (have < sizeof first) {
+    std::size_t got = 0;
+    if (!source.Read(first + have, sizeof first - have, &got, &err)) return read_failed(err);
+    if (got == 0) break;
+    have += got;
+  }
+  std::size_t mark = 0;
+  SourceEncoding encoding = DetectEncoding(std::string_view(first, have), &mark);
+  report->unicode = WritesUnicode(encoding);
+
+  // Places in the text, found by reading it again.
+  const auto locate = [&](const PlaceQuery& query, PlaceAnswer* answer) {
+    return LocatePlaces(source, encoding, mark, query, answer, &err);
+  };
+  const auto refuse = [&](const TextPosition& at, std::string reason) {
+    report->outcome = ExactReport::Outcome::kRefused;
+    report->error.reason = std::move(reason);
+    report->error.line = at.line;
+    report->error.column = at.column;
+    return false;
+  };
+  const auto refuse_at = [&](std::size_t offset, std::string reason) {
+    PlaceQuery query;
+    query.offsets.push_back(offset);
+    PlaceAnswer answer;
+    if (!locate(query, &answer)) return read_failed(err);
+    return refuse(answer.places[0].position, std::move(reason));
+  };
+  // A source without a mark that is not UTF-8 is read again as Windows-1252.
+  const auto fall_back = [&](std::size_t bad_offset) {
+    PlaceQuery query;
+    query.offsets.push_back(bad_offset);
+    PlaceAnswer answer;
+    if (!locate(query, &answer)) return false;
+    report->encoding_note = "not UTF-8 (first bad byte at " +
+                            PositionText(answer.places[0].position) + "); read as Windows-1252";
+    encoding = SourceEncoding::kWindows1252;
+    return true;
+  };
+
+  bool hide_numbers = false;
+  bool find_repeats = true;
+  std::unordered_set<std::uint32_t> held;
+  std::vector<Repeat> repeats;
+  YamlStreamWriter writer(&output);
+  for (;;) {
+    if (!output.Begin(report->unicode, &err)) return write_failed(err);
+    SourceDecoder decoder(source, encoding, mark, hide_numbers);
+    DecodedCursor cursor = decoder.Start();
+    EventHandler handler(writer, decoder, cursor, find_repeats, find_repeats ? nullptr : &held,
+                         hide_numbers);
+    writer.Begin();
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult result = reader.Parse<kParseFlags>(cursor, handler);
+
+    // A fault of the source comes first: the reader took it for the end.
+    switch (decoder.fault()) {
+      case SourceDecoder::Fault::kRead:
+        return read_failed(decoder.fault_reason());
+      case SourceDecoder::Fault::kNotUtf8:
+        if (!fall_back(decoder.fault_offset())) return read_failed(err);
+        continue;
+      case SourceDecoder::Fault::kEncoding:
+        return refuse_at(decoder.fault_offset(), decoder.fault_reason());
+      case SourceDecoder::Fault::kNone:
+        break;
+    }
+    if (writer.failed()) return write_failed(writer.error());
+    if (!result) {
+      if (result.Code() == rapidjson::kParseErrorNumberTooBig && !hide_numbers) {
+        hide_numbers = true;  // the reader refuses numbers beyond a double's range
+        continue;
+      }
+      if (encoding == SourceEncoding::kUtf8 && !RestIsUtf8(decoder, cursor)) {
+        // Refused as UTF-8, but it is not UTF-8 at all.
+        if (!fall_back(decoder.fault_offset())) return read_failed(err);
+        continue;
+      }
+      if (decoder.fault() == SourceDecoder::Fault::kRead) return read_failed(decoder.fault_reason());
+      switch (handler.stop()) {
+        case EventHandler::Stop::kTooDeep:
+          return refuse_at(handler.stop_offset(), "nesting is deeper than " +
+                                                      std::to_string(kMaxNestingDepth) + " levels");
+        case EventHandler::Stop::kSurrogate: {
+          PlaceQuery query;
+          query.surrogate_string = handler.stop_string();
+          PlaceAnswer answer;
+          if (!locate(query, &answer)) return read_failed(err);
+          return refuse(answer.surrogate, "lone surrogate in \\u escape");
+        }
+        case EventHandler::Stop::kNone:
+          break;
+      }
+      PlaceQuery query;
+      query.offsets.push_back(result.Offset());
+      PlaceAnswer answer;
+      if (!locate(query, &answer)) return read_failed(err);
+      return refuse(answer.places[0].position, ReasonFor(result.Code(), answer.places[0]));
+    }
+    if (!decoder.AtEnd(cursor)) {
+      // The reader stops at a NUL byte as at the end of the text.
+      if (encoding == SourceEncoding::kUtf8 && !RestIsUtf8(decoder, cursor)) {
+        if (!fall_back(decoder.fault_offset())) return read_failed(err);
+        continue;
+      }
+      return refuse_at(cursor.Tell(), "NUL character in the text");
+    }
+    if (find_repeats && !handler.repeats().empty()) {
+      // Again, holding each object that repeats a key until it closes.
+      repeats = handler.repeats();
+      held = handler.repeating_objects();
+      find_repeats = false;
+      continue;
+    }
+    if (!writer.Finish(&err)) return write_failed(err);
+    break;
+  }
+
+  if (!repeats.empty()) {
+    PlaceQuery query;
+    for (const Repeat& r : repeats) query.key_numbers.push_back(r.key_number);
+    PlaceAnswer answer;
+    if (!locate(query, &answer)) return read_failed(err);
+    for (std::size_t i = 0; i < repeats.size(); ++i) {
+      report->warnings.push_back(PositionText(answer.keys[i]) + ": repeated key " +
+                                 ShownKey(repeats[i].key) + ": the last value is kept");
     }
   }
   return true;
+}
+
+bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml, ExactReport* report) {
+  StringByteSource source(source_bytes);
+  StringOutput output(yaml);
+  const bool converted = ConvertJsonToYaml(source, output, report);
+  if (!converted) yaml->clear();
+  return converted;
+}
+
+bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml,
+                       std::vector<std::string>* warnings, ExactError* err) {
+  ExactReport report;
+  const bool converted = ConvertJsonToYaml(source_bytes, yaml, &report);
+  if (warnings != nullptr) *warnings = report.warnings;
+  if (!converted) {
+    *err = report.error;
+    if (report.outcome != ExactReport::Outcome::kRefused) err->reason = report.reason;
+  }
+  return converted;
 }
 
 }  // namespace brindlemoor::exact

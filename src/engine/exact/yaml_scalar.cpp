@@ -57,18 +57,28 @@ bool IsReservedWord(std::string_view s) {
   return false;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `s` is an exponent alone, [eE][-+]?[0-9]+: a common YAML 1.1
+// reader takes it for a number.
+bool IsBareExponent(std::string_view s) {
+  if (s.size() < 2 || (s[0] != 'e' && s[0] != 'E')) return false;
+  std::size_t i = (s[1] == '+' || s[1] == '-') ? 2 : 1;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return false;
+  }
+  return true;
+}
+
 // Whether the start of a plain scalar would make a reader see something else
-// than a string: an indicator, a number (digits, sign, ".5", ".inf", ".nan"),
-// a document marker ("...") or YAML 1.1's merge key "<<" and value key "=".
+// than a string: an indicator, a number (digits, sign, a bare exponent), any
+// "." start (".5", ".inf", ".nan", "...", and YAML 1.1's float pattern takes
+// "." and "._" too), or YAML 1.1's merge key "<<" and value key "=".
 bool HasUnsafeStart(std::string_view s) {
   const char c = s[0];
-  if (IsIndicator(c) || c == ' ' || c == '+' || (c >= '0' && c <= '9')) return true;
-  if (c == '.') {
-    const char d = s.size() > 1 ? s[1] : '\0';
-    return d == '.' || (d >= '0' && d <= '9') || EqualsIgnoringCase(s, ".inf") ||
-           EqualsIgnoringCase(s, ".nan");
-  }
-  return s == "<<" || s == "=" || IsReservedWord(s);
+  if (IsIndicator(c) || c == ' ' || c == '+' || c == '.' || IsDigit(c)) return true;
+  return s == "<<" || s == "=" || IsReservedWord(s) || IsBareExponent(s);
 }
 
 struct StringFacts {
@@ -217,11 +227,16 @@ void AppendLiteral(std::string_view s, std::size_t indent, std::string* out) {
   for (std::size_t k = 1; k < trailing; ++k) out->append(kLineEnd);
 }
 
-ScalarStyle ChooseStringStyle(std::string_view s, bool allow_literal) {
+ScalarStyle ChooseStringStyle(std::string_view s, bool allow_literal, bool in_flow) {
   if (s.empty()) return ScalarStyle::kDoubleQuoted;
+  // In flow style these end or break a plain scalar for some reader.
+  if (in_flow && s.find_first_of(",[]{}:?") != std::string_view::npos) {
+    return ScalarStyle::kDoubleQuoted;
+  }
   const StringFacts f = Inspect(s);
   if (f.needs_escape) return ScalarStyle::kDoubleQuoted;
   if (f.has_newline) {
+    if (in_flow) return ScalarStyle::kDoubleQuoted;
     const bool has_text = s.find_first_not_of('\n') != std::string_view::npos;
     return allow_literal && has_text && !HasBlankLine(s) ? ScalarStyle::kLiteral
                                                          : ScalarStyle::kDoubleQuoted;
@@ -243,7 +258,7 @@ void AppendNumber(std::string_view n, std::string* out) {
     out->append(".0");
   }
   if (e == std::string_view::npos) return;
-  out->push_back('e');
+  out->push_back(n[e]);  // the exponent letter keeps its case
   const char sign = e + 1 < n.size() ? n[e + 1] : '\0';
   if (sign != '+' && sign != '-') out->push_back('+');
   out->append(n.substr(e + 1));

@@ -21,8 +21,9 @@ enum class ScalarStyle { kPlain, kDoubleQuoted, kLiteral };
 
 // How a string is written: plain when every reader takes it back as that very
 // string, a literal block for multi-line text when that is exact (only where
-// `allow_literal`), double quotes otherwise.
-ScalarStyle ChooseStringStyle(std::string_view s, bool allow_literal);
+// `allow_literal`), double quotes otherwise. `in_flow` for a scalar inside
+// a flow collection, where more characters need quotes.
+ScalarStyle ChooseStringStyle(std::string_view s, bool allow_literal, bool in_flow = false);
 
 // Appends `s` in double quotes, escaping what YAML must not carry raw.
 void AppendDoubleQuoted(std::string_view s, std::string* out);
@@ -33,7 +34,8 @@ void AppendDoubleQuoted(std::string_view s, std::string* out);
 void AppendLiteral(std::string_view s, std::size_t indent, std::string* out);
 
 // The YAML form of a JSON number's text: integers keep their digits; other
-// numbers get a "." and a signed exponent, e.g. "1e10" -> "1.0e+10".
+// numbers get a "." and a signed exponent, e.g. "1e10" -> "1.0e+10",
+// "1E5" -> "1.0E+5".
 void AppendNumber(std::string_view json_number, std::string* out);
 
 }  // namespace brindlemoor::exact
