@@ -194,7 +194,9 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   }
   bool String(const char* s, rapidjson::SizeType len, bool) {
     ++string_count_;
-    if (HoldsSurrogate(s, len)) return Halt(Stop::kSurrogate, 0);
+    if (decoder_.MayHoldLowSurrogate() && HoldsSurrogate(s, len)) {
+      return Halt(Stop::kSurrogate, 0);
+    }
     if (holding_) {
       held_.String(std::string_view(s, len));
     } else {
@@ -204,7 +206,9 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   }
   bool Key(const char* s, rapidjson::SizeType len, bool) {
     ++string_count_;
-    if (HoldsSurrogate(s, len)) return Halt(Stop::kSurrogate, 0);
+    if (decoder_.MayHoldLowSurrogate() && HoldsSurrogate(s, len)) {
+      return Halt(Stop::kSurrogate, 0);
+    }
     const std::string_view key(s, len);
     if (find_repeats_) TrackKey(key);
     ++key_count_;
@@ -498,11 +502,12 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     }
     if (!decoder.AtEnd(cursor)) {
       // The reader stops at a NUL byte as at the end of the text.
+      const std::size_t nul = cursor.Tell();
       if (encoding == SourceEncoding::kUtf8 && !RestIsUtf8(decoder, cursor)) {
         if (!fall_back(decoder.fault_offset())) return read_failed(err);
         continue;
       }
-      return refuse_at(cursor.Tell(), "NUL character in the text");
+      return refuse_at(nul, "NUL character in the text");
     }
     if (find_repeats && !handler.repeats().empty()) {
       // Again, holding each object that repeats a key until it closes.

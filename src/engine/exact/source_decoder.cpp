@@ -112,7 +112,7 @@ SourceEncoding DetectEncoding(std::string_view b, std::size_t* mark_length) {
   return SourceEncoding::kUtf8;
 }
 
-void DecodedCursor::SkipWhiteSpace() {
+void DecodedCursor::SkipWhiteSpaceRun() {
   for (;;) {
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(' ');
@@ -156,6 +156,7 @@ DecodedCursor SourceDecoder::Start() {
   fault_ = pending_fault_ = Fault::kNone;
   fault_reason_.clear();
   in_string_ = escaped_ = false;
+  may_hold_low_surrogate_ = false;
   hidden_.clear();
   DecodedCursor c;
   c.decoder = this;
@@ -194,6 +195,26 @@ DecodedCursor SourceDecoder::Start() {
   return c;
 }
 
+// Looks for "\u" followed by "d" or "D" and a letter from c to f, in either
+// case; one cut off by the piece's end counts too.
+void SourceDecoder::NoteEscapes(const char* begin, const char* end) {
+  for (const char* p = begin;
+       (p = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(end - p)))) !=
+       nullptr;
+       ++p) {
+    if (end - p < 4) {
+      may_hold_low_surrogate_ = true;
+      return;
+    }
+    const char c = static_cast<char>(p[3] | 0x20);
+    if (p[1] == 'u' && (p[2] == 'd' || p[2] == 'D') && c >= 'c' && c <= 'f') {
+      may_hold_low_surrogate_ = true;
+      return;
+    }
+    if (p[1] == '\\') ++p;  // an escaped backslash
+  }
+}
+
 void SourceDecoder::SetFault(Fault fault, std::size_t at, std::string reason) {
   if (pending_fault_ != Fault::kNone) return;
   pending_fault_ = fault;
@@ -218,6 +239,7 @@ bool SourceDecoder::Refill(DecodedCursor& c) {
   }
   c.cur = chunk_.data();
   c.end = chunk_.data() + visible_;
+  if (!may_hold_low_surrogate_) NoteEscapes(c.cur, c.end);
   if (visible_ > 0) return true;
   if (pending_fault_ != Fault::kNone) fault_ = pending_fault_;
   done_ = fault_ == Fault::kNone;

@@ -44,7 +44,11 @@ struct DecodedCursor {
   inline Ch Take();
   inline std::size_t Tell() const;
   // Skips JSON white space, many bytes at a time.
-  void SkipWhiteSpace();
+  void SkipWhiteSpace() {
+    if (cur != end && *cur != ' ' && *cur != '\n' && *cur != '\r' && *cur != '\t') return;
+    SkipWhiteSpaceRun();
+  }
+  void SkipWhiteSpaceRun();
 
   // Only for in-place parsing, which is not used.
   Ch* PutBegin() { return nullptr; }
@@ -81,6 +85,10 @@ class SourceDecoder {
   // True when `c` is at the end of the text (and not at a NUL within it).
   bool AtEnd(const DecodedCursor& c) const { return c.cur == c.end && fault_ == Fault::kNone && done_; }
 
+  // False while the text so far holds no \u escape that could be a low
+  // surrogate (\uDC00 to \uDFFF), so strings need no check for one.
+  bool MayHoldLowSurrogate() const { return may_hold_low_surrogate_; }
+
   std::size_t OffsetOf(const char* p) const { return base_ + static_cast<std::size_t>(p - chunk_.data()); }
   std::deque<std::string>& HiddenNumbers() { return hidden_; }
 
@@ -111,6 +119,9 @@ class SourceDecoder {
   Fault pending_fault_ = Fault::kNone;  // shown once the text before it is used
   std::size_t fault_offset_ = 0;
   std::string fault_reason_;
+
+  void NoteEscapes(const char* begin, const char* end);
+  bool may_hold_low_surrogate_ = false;
 
   bool in_string_ = false, escaped_ = false;  // for hiding numbers
   std::deque<std::string> hidden_;
