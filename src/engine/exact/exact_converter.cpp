@@ -179,8 +179,10 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   }
   bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
     std::string_view text(s, len);
-    if (hidden_numbers_) {
+    if (hidden_numbers_ && !decoder_.HiddenNumbers().empty()) {
       // The reader saw a stand-in "0"; the number's own text waits in line.
+      // (A number the decoder left as it was is the valid start of an
+      // invalid run such as "0-1", which the reader refuses right after.)
       number_ = std::move(decoder_.HiddenNumbers().front());
       decoder_.HiddenNumbers().pop_front();
       text = number_;
@@ -373,12 +375,13 @@ class StringOutput : public ExactOutput {
   std::string* out_;
 };
 
-// Reads on to the end of a source without a mark, to learn whether all of
-// it is UTF-8.
-bool RestIsUtf8(SourceDecoder& decoder, DecodedCursor& cursor) {
+// Reads on to the end of the source, to learn whether all of it decodes:
+// a fault of the encoding is reported before a fault of the JSON, as it
+// would be if the source were decoded first.
+SourceDecoder::Fault DecodeRest(SourceDecoder& decoder, DecodedCursor& cursor) {
   while (decoder.Refill(cursor)) {
   }
-  return decoder.fault() != SourceDecoder::Fault::kNotUtf8;
+  return decoder.fault();
 }
 
 }  // namespace
@@ -456,8 +459,12 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<kParseFlags>(cursor, handler);
 
-    // A fault of the source comes first: the reader took it for the end.
-    switch (decoder.fault()) {
+    if (writer.failed()) return write_failed(writer.error());
+    // A fault of the source comes first: the reader took it for the end, or
+    // stopped at a fault of the JSON before it. Read on then.
+    const bool refused = !result || !decoder.AtEnd(cursor);
+    const std::size_t stop_offset = cursor.Tell();
+    switch (refused ? DecodeRest(decoder, cursor) : decoder.fault()) {
       case SourceDecoder::Fault::kRead:
         return read_failed(decoder.fault_reason());
       case SourceDecoder::Fault::kNotUtf8:
@@ -468,18 +475,11 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
       case SourceDecoder::Fault::kNone:
         break;
     }
-    if (writer.failed()) return write_failed(writer.error());
     if (!result) {
       if (result.Code() == rapidjson::kParseErrorNumberTooBig && !hide_numbers) {
         hide_numbers = true;  // the reader refuses numbers beyond a double's range
         continue;
       }
-      if (encoding == SourceEncoding::kUtf8 && !RestIsUtf8(decoder, cursor)) {
-        // Refused as UTF-8, but it is not UTF-8 at all.
-        if (!fall_back(decoder.fault_offset())) return read_failed(err);
-        continue;
-      }
-      if (decoder.fault() == SourceDecoder::Fault::kRead) return read_failed(decoder.fault_reason());
       switch (handler.stop()) {
         case EventHandler::Stop::kTooDeep:
           return refuse_at(handler.stop_offset(), "nesting is deeper than " +
@@ -500,15 +500,8 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
       if (!locate(query, &answer)) return read_failed(err);
       return refuse(answer.places[0].position, ReasonFor(result.Code(), answer.places[0]));
     }
-    if (!decoder.AtEnd(cursor)) {
-      // The reader stops at a NUL byte as at the end of the text.
-      const std::size_t nul = cursor.Tell();
-      if (encoding == SourceEncoding::kUtf8 && !RestIsUtf8(decoder, cursor)) {
-        if (!fall_back(decoder.fault_offset())) return read_failed(err);
-        continue;
-      }
-      return refuse_at(nul, "NUL character in the text");
-    }
+    // The reader stops at a NUL byte as at the end of the text.
+    if (refused) return refuse_at(stop_offset, "NUL character in the text");
     if (find_repeats && !handler.repeats().empty()) {
       // Again, holding each object that repeats a key until it closes.
       repeats = handler.repeats();

@@ -196,6 +196,14 @@ TEST(PieceBoundaryTest, NumbersBeyondADoubleCutByAPieceEnd) {
   EXPECT_EQ(c.yaml, yaml);
 }
 
+TEST(PieceBoundaryTest, InvalidNumbersAmongNumbersBeyondADouble) {
+  for (const char* json : {"[1e400, 0-.1e-3]", "[0-1, 1e400]", "[1e400, 01]", "[1e400, 1.5.3]"}) {
+    const Converted c = Convert(json);
+    EXPECT_FALSE(c.ok) << json;
+    EXPECT_EQ(c.report.outcome, ExactReport::Outcome::kRefused) << json;
+  }
+}
+
 TEST(PieceBoundaryTest, RepeatedKeysFarApartAndLate) {
   std::string json = "{\"k\": 1,\n\"list\": [";
   for (int i = 0; i < 30000; ++i) json += std::string(i ? ", " : "") + "{\"a\": " + std::to_string(i) + "}";
