@@ -29,6 +29,21 @@ template <>
 inline void SkipWhitespace(brindlemoor::exact::DecodedCursor& is) {
   is.SkipWhiteSpace();
 }
+
+// The reader copies a string's characters one by one unless it has a
+// routine that copies the run up to the next quotation mark, backslash or
+// control character at once; it has one only for its own string streams.
+// This gives it one for the cursor. (An explicit specialization may name
+// the reader's private members: access is not checked in its declaration.)
+template <>
+template <>
+inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ScanCopyUnescapedString(
+    brindlemoor::exact::DecodedCursor& is, StackStream<char>& os) {
+  const std::size_t run = is.PlainRun();
+  if (run == 0) return;
+  std::memcpy(os.Push(static_cast<SizeType>(run)), is.cur, run);
+  is.cur += run;
+}
 }  // namespace rapidjson
 
 namespace brindlemoor::exact {
@@ -144,14 +159,12 @@ struct Repeat {
 class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventHandler> {
  public:
   EventHandler(YamlStreamWriter& writer, SourceDecoder& decoder, const DecodedCursor& cursor,
-               bool find_repeats, const std::unordered_set<std::uint32_t>* held_objects,
-               bool hidden_numbers)
+               bool find_repeats, const std::unordered_set<std::uint32_t>* held_objects)
       : writer_(writer),
         decoder_(decoder),
         cursor_(cursor),
         find_repeats_(find_repeats),
-        held_objects_(held_objects),
-        hidden_numbers_(hidden_numbers) {}
+        held_objects_(held_objects) {}
 
   // Why the handler stopped the reader, when it did.
   enum class Stop { kNone, kTooDeep, kSurrogate };
@@ -178,15 +191,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     return Go();
   }
   bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
-    std::string_view text(s, len);
-    if (hidden_numbers_ && !decoder_.HiddenNumbers().empty()) {
-      // The reader saw a stand-in "0"; the number's own text waits in line.
-      // (A number the decoder left as it was is the valid start of an
-      // invalid run such as "0-1", which the reader refuses right after.)
-      number_ = std::move(decoder_.HiddenNumbers().front());
-      decoder_.HiddenNumbers().pop_front();
-      text = number_;
-    }
+    const std::string_view text(s, len);
     if (holding_) {
       held_.Number(text);
     } else {
@@ -194,6 +199,8 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     }
     return Go();
   }
+  // Room for a number's text that the source's pieces cut in two.
+  std::string& NumberBuffer() { return number_; }
   bool String(const char* s, rapidjson::SizeType len, bool) {
     ++string_count_;
     if (decoder_.MayHoldLowSurrogate() && HoldsSurrogate(s, len)) {
@@ -274,7 +281,6 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   struct KeyRef {
     std::size_t offset;  // in key_text_
     std::size_t length;
-    std::size_t hash;
   };
   struct OpenObject {
     std::size_t first_key;  // its first entry in keys_
@@ -301,21 +307,26 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     return std::string_view(key_text_).substr(k.offset, k.length);
   }
 
-  // Remembers the key for its object, or notes it as a repeat.
+  // Remembers the key for its object, or notes it as a repeat. Small
+  // objects compare with each earlier key; larger ones keep a hash table.
   void TrackKey(std::string_view key) {
     OpenObject& o = open_.back();
-    const std::size_t hash = std::hash<std::string_view>()(key);
     const std::size_t count = keys_.size() - o.first_key;
     bool repeat = false;
+    std::size_t hash = 0;
     if (o.index == nullptr && count <= kPairwiseKeyLimit) {
       for (std::size_t i = o.first_key; i < keys_.size() && !repeat; ++i) {
-        repeat = keys_[i].hash == hash && KeyText(keys_[i]) == key;
+        repeat = keys_[i].length == key.size() && KeyText(keys_[i]) == key;
       }
     } else {
+      const std::hash<std::string_view> hasher;
       if (o.index == nullptr) {
         o.index = std::make_shared<std::unordered_multimap<std::size_t, std::size_t>>();
-        for (std::size_t i = o.first_key; i < keys_.size(); ++i) o.index->emplace(keys_[i].hash, i);
+        for (std::size_t i = o.first_key; i < keys_.size(); ++i) {
+          o.index->emplace(hasher(KeyText(keys_[i])), i);
+        }
       }
+      hash = hasher(key);
       const auto range = o.index->equal_range(hash);
       for (auto it = range.first; it != range.second && !repeat; ++it) {
         repeat = KeyText(keys_[it->second]) == key;
@@ -327,7 +338,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
       writer_.Discard();  // the document is written again, holding this object
       return;
     }
-    keys_.push_back(KeyRef{key_text_.size(), key.size(), hash});
+    keys_.push_back(KeyRef{key_text_.size(), key.size()});
     key_text_.append(key);
     if (o.index != nullptr) o.index->emplace(hash, keys_.size() - 1);
   }
@@ -337,7 +348,6 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   const DecodedCursor& cursor_;
   const bool find_repeats_;
   const std::unordered_set<std::uint32_t>* held_objects_;
-  const bool hidden_numbers_;
 
   std::size_t depth_ = 0;
   std::uint32_t object_count_ = 0;
@@ -357,6 +367,91 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   Stop stop_ = Stop::kNone;
   std::size_t stop_offset_ = 0;
 };
+
+}  // namespace
+}  // namespace brindlemoor::exact
+
+namespace rapidjson {
+
+// Numbers: the reader's own routine works out each number's value on the
+// way, which the conversion never uses (it keeps the text), and refuses
+// numbers beyond a double's range, which JSON allows. This one checks the
+// grammar of RFC 8259 -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][-+]?[0-9]+)? with
+// the reader's error codes and places, and hands over the text: straight
+// from the source's piece, or copied when the piece ends inside it.
+template <>
+template <>
+inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ParseNumber<
+    brindlemoor::exact::kParseFlags, brindlemoor::exact::DecodedCursor,
+    brindlemoor::exact::EventHandler>(brindlemoor::exact::DecodedCursor& is,
+                                      brindlemoor::exact::EventHandler& handler) {
+  const std::size_t start = is.Tell();
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // Within the piece, as almost always.
+  const char* p = is.cur;
+  const char* const end = is.end;
+  bool valid = true;  // so far, and the piece has not ended
+  const auto digits = [&] {
+    if (p == end || !digit(*p)) valid = false;
+    while (p != end && digit(*p)) ++p;
+  };
+  if (p != end && *p == '-') ++p;
+  if (p != end && *p == '0') {
+    ++p;
+  } else {
+    digits();
+  }
+  if (valid && p != end && *p == '.') {
+    ++p;
+    digits();
+  }
+  if (valid && p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    digits();
+  }
+  if (valid && p != end) {
+    const char* const text = is.cur;
+    is.cur = p;
+    if (!handler.RawNumber(text, static_cast<SizeType>(p - text), false)) {
+      RAPIDJSON_PARSE_ERROR(kParseErrorTermination, start);
+    }
+    return;
+  }
+  // Across pieces, or a fault: character by character.
+  std::string& text = handler.NumberBuffer();
+  text.clear();
+  const auto take_digits = [&] {
+    while (digit(is.Peek())) text.push_back(is.Take());
+  };
+  if (is.Peek() == '-') text.push_back(is.Take());
+  if (is.Peek() == '0') {
+    text.push_back(is.Take());
+  } else if (digit(is.Peek())) {
+    take_digits();
+  } else {
+    RAPIDJSON_PARSE_ERROR(kParseErrorValueInvalid, is.Tell());
+  }
+  if (is.Peek() == '.') {
+    text.push_back(is.Take());
+    if (!digit(is.Peek())) RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissFraction, is.Tell());
+    take_digits();
+  }
+  if (is.Peek() == 'e' || is.Peek() == 'E') {
+    text.push_back(is.Take());
+    if (is.Peek() == '+' || is.Peek() == '-') text.push_back(is.Take());
+    if (!digit(is.Peek())) RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissExponent, is.Tell());
+    take_digits();
+  }
+  if (!handler.RawNumber(text.data(), static_cast<SizeType>(text.size()), true)) {
+    RAPIDJSON_PARSE_ERROR(kParseErrorTermination, start);
+  }
+}
+
+}  // namespace rapidjson
+
+namespace brindlemoor::exact {
+namespace {
 
 // Output into a string (tests, tools).
 class StringOutput : public ExactOutput {
@@ -444,17 +539,15 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     return true;
   };
 
-  bool hide_numbers = false;
   bool find_repeats = true;
   std::unordered_set<std::uint32_t> held;
   std::vector<Repeat> repeats;
   YamlStreamWriter writer(&output);
   for (;;) {
     if (!output.Begin(report->unicode, &err)) return write_failed(err);
-    SourceDecoder decoder(source, encoding, mark, hide_numbers);
+    SourceDecoder decoder(source, encoding, mark);
     DecodedCursor cursor = decoder.Start();
-    EventHandler handler(writer, decoder, cursor, find_repeats, find_repeats ? nullptr : &held,
-                         hide_numbers);
+    EventHandler handler(writer, decoder, cursor, find_repeats, find_repeats ? nullptr : &held);
     writer.Begin();
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<kParseFlags>(cursor, handler);
@@ -476,10 +569,6 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
         break;
     }
     if (!result) {
-      if (result.Code() == rapidjson::kParseErrorNumberTooBig && !hide_numbers) {
-        hide_numbers = true;  // the reader refuses numbers beyond a double's range
-        continue;
-      }
       switch (handler.stop()) {
         case EventHandler::Stop::kTooDeep:
           return refuse_at(handler.stop_offset(), "nesting is deeper than " +

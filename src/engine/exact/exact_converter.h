@@ -10,8 +10,8 @@
 // an object with a repeated key, whole, until it closes. Some sources are
 // read more than once: one without a byte-order mark that turns out not to
 // be UTF-8 (read again as Windows-1252), one with repeated keys (read again
-// holding the objects that have them), one with numbers beyond a double's
-// range, and one that is refused (to find the line and column).
+// holding the objects that have them), and one that is refused (to find the
+// line and column).
 //
 // Error texts do not name a file: the caller knows which file it read and
 // puts its name in front of the reason.

@@ -32,38 +32,6 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsNumberChar(char c) {
-  return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
-
-// Whether `t` is a number by RFC 8259: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][-+]?[0-9]+)?
-bool IsJsonNumber(std::string_view t) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t from = i;
-    while (i < t.size() && IsDigit(t[i])) ++i;
-    return i > from;
-  };
-  if (i < t.size() && t[i] == '-') ++i;
-  if (i < t.size() && t[i] == '0') {
-    ++i;
-  } else if (!digits()) {
-    return false;
-  }
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == t.size();
-}
-
 // Appends the UTF-8 form of `c` at `out`; returns the bytes written.
 std::size_t PutUtf8(char* out, char32_t c) {
   if (c < 0x80) {
@@ -136,16 +104,34 @@ void DecodedCursor::SkipWhiteSpaceRun() {
       if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
       ++cur;
     }
-    if (!decoder->Refill(*this)) return;
+    if (!Next()) return;
   }
 }
 
+std::size_t DecodedCursor::PlainRun() const {
+  const char* p = cur;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // s <= 0x1F as unsigned bytes: max(s, 0x1F) == 0x1F.
+    const __m128i stop = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(s, quote), _mm_cmpeq_epi8(s, backslash)),
+        _mm_cmpeq_epi8(_mm_max_epu8(s, below_space), below_space));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) return static_cast<std::size_t>(p - cur) + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+  return static_cast<std::size_t>(p - cur);
+}
+
 SourceDecoder::SourceDecoder(ByteSource& source, SourceEncoding encoding,
-                             std::size_t mark_length, bool hide_numbers)
-    : source_(source),
-      encoding_(encoding),
-      mark_length_(mark_length),
-      hide_numbers_(hide_numbers) {}
+                             std::size_t mark_length)
+    : source_(source), encoding_(encoding), mark_length_(mark_length) {}
 
 DecodedCursor SourceDecoder::Start() {
   chunk_.assign(kChunk + 64, '\0');
@@ -155,9 +141,7 @@ DecodedCursor SourceDecoder::Start() {
   raw_eof_ = false;
   fault_ = pending_fault_ = Fault::kNone;
   fault_reason_.clear();
-  in_string_ = escaped_ = false;
   may_hold_low_surrogate_ = false;
-  hidden_.clear();
   DecodedCursor c;
   c.decoder = this;
   c.cur = c.end = chunk_.data();
@@ -223,11 +207,18 @@ void SourceDecoder::SetFault(Fault fault, std::size_t at, std::string reason) {
 }
 
 bool SourceDecoder::Refill(DecodedCursor& c) {
-  c.cur = c.end = chunk_.data() + visible_;
-  if (fault_ != Fault::kNone || done_) return false;
+  const Piece piece = NextPiece();
+  c.cur = piece.begin;
+  c.end = piece.end;
+  return piece.begin != piece.end;
+}
+
+SourceDecoder::Piece SourceDecoder::NextPiece() {
+  const char* const at = chunk_.data() + visible_;
+  if (fault_ != Fault::kNone || done_) return Piece{at, at};
   if (pending_fault_ != Fault::kNone && visible_ == filled_) {
     fault_ = pending_fault_;
-    return false;
+    return Piece{at, at};
   }
   // The visible text is used up; what was held back moves to the front.
   base_ += visible_;
@@ -237,13 +228,13 @@ bool SourceDecoder::Refill(DecodedCursor& c) {
   const bool utf8 = encoding_ == SourceEncoding::kUtf8 || encoding_ == SourceEncoding::kUtf8Mark;
   while (visible_ == 0 && (utf8 ? FillUtf8() : FillDecoded())) {
   }
-  c.cur = chunk_.data();
-  c.end = chunk_.data() + visible_;
-  if (!may_hold_low_surrogate_) NoteEscapes(c.cur, c.end);
-  if (visible_ > 0) return true;
-  if (pending_fault_ != Fault::kNone) fault_ = pending_fault_;
-  done_ = fault_ == Fault::kNone;
-  return false;
+  const Piece piece{chunk_.data(), chunk_.data() + visible_};
+  if (!may_hold_low_surrogate_) NoteEscapes(piece.begin, piece.end);
+  if (visible_ == 0) {
+    if (pending_fault_ != Fault::kNone) fault_ = pending_fault_;
+    done_ = fault_ == Fault::kNone;
+  }
+  return piece;
 }
 
 // Reads UTF-8 straight into the chunk and checks it. Returns whether more
@@ -273,11 +264,6 @@ bool SourceDecoder::FillUtf8() {
     more = false;
   }
   visible_ = valid;
-  if (hide_numbers_) {
-    visible_ = static_cast<std::size_t>(
-        HideNumbers(chunk_.data(), chunk_.data() + visible_, !more && valid == filled_) -
-        chunk_.data());
-  }
   return more;
 }
 
@@ -303,10 +289,6 @@ bool SourceDecoder::FillDecoded() {
   filled_ += Decode(chunk_.data() + filled_, room);
   const bool more = pending_fault_ == Fault::kNone && !(raw_eof_ && raw_pos_ == raw_end_);
   visible_ = filled_;
-  if (hide_numbers_) {
-    visible_ = static_cast<std::size_t>(
-        HideNumbers(chunk_.data(), chunk_.data() + filled_, !more) - chunk_.data());
-  }
   return more;
 }
 
@@ -391,42 +373,6 @@ std::size_t SourceDecoder::Decode(char* out, std::size_t room) {
       break;
   }
   return n;
-}
-
-// Replaces every number in [begin, end) by "0" and spaces, keeping its text
-// in hidden_; returns where the visible text must end so that a number cut
-// by the end of the piece is held back (unless `final`).
-const char* SourceDecoder::HideNumbers(char* begin, char* end, bool final) {
-  char* p = begin;
-  while (p < end) {
-    const char c = *p;
-    if (in_string_) {
-      if (escaped_) {
-        escaped_ = false;
-      } else if (c == '\\') {
-        escaped_ = true;
-      } else if (c == '"') {
-        in_string_ = false;
-      }
-      ++p;
-    } else if (c == '"') {
-      in_string_ = true;
-      ++p;
-    } else if (c == '-' || IsDigit(c)) {
-      char* q = p;
-      while (q < end && IsNumberChar(*q)) ++q;
-      if (q == end && !final) return p;
-      if (IsJsonNumber(std::string_view(p, static_cast<std::size_t>(q - p)))) {
-        hidden_.emplace_back(p, q);
-        *p = '0';
-        std::memset(p + 1, ' ', static_cast<std::size_t>(q - p - 1));
-      }
-      p = q;
-    } else {
-      ++p;
-    }
-  }
-  return end;
 }
 
 }  // namespace brindlemoor::exact

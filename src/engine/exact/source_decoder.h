@@ -8,7 +8,6 @@
 // UTF-8 text without the mark.
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +41,8 @@ struct DecodedCursor {
 
   inline Ch Peek();
   inline Ch Take();
+  // Moves on to the next piece of text; false when there is none.
+  inline bool Next();
   inline std::size_t Tell() const;
   // Skips JSON white space, many bytes at a time.
   void SkipWhiteSpace() {
@@ -49,6 +50,10 @@ struct DecodedCursor {
     SkipWhiteSpaceRun();
   }
   void SkipWhiteSpaceRun();
+  // The number of bytes from `cur` on, within the piece, before the first
+  // quotation mark, backslash or control character: string contents that
+  // need no decoding.
+  std::size_t PlainRun() const;
 
   // Only for in-place parsing, which is not used.
   Ch* PutBegin() { return nullptr; }
@@ -66,17 +71,21 @@ class SourceDecoder {
     kEncoding,  // a source with a mark breaks its encoding; see `fault_reason`
   };
 
-  // With `hide_numbers`, every number of the text reaches the parser as a
-  // "0" padded with spaces to its length, and its text waits in
-  // HiddenNumbers(): the parser refuses numbers beyond a double's range.
-  SourceDecoder(ByteSource& source, SourceEncoding encoding, std::size_t mark_length,
-                bool hide_numbers = false);
+  SourceDecoder(ByteSource& source, SourceEncoding encoding, std::size_t mark_length);
 
   // Goes to the first character after the mark.
   DecodedCursor Start();
   // Makes more text visible to `c`, which is at the end of what it has.
   // False at the end of the text or at a fault.
   bool Refill(DecodedCursor& c);
+  // The same, handing the new piece back by value: the parser's copy of the
+  // cursor then never has its address taken, so the compiler can keep it
+  // in registers. The piece is empty at the end of the text or at a fault.
+  struct Piece {
+    const char* begin;
+    const char* end;
+  };
+  Piece NextPiece();
 
   Fault fault() const { return fault_; }
   const std::string& fault_reason() const { return fault_reason_; }
@@ -90,20 +99,17 @@ class SourceDecoder {
   bool MayHoldLowSurrogate() const { return may_hold_low_surrogate_; }
 
   std::size_t OffsetOf(const char* p) const { return base_ + static_cast<std::size_t>(p - chunk_.data()); }
-  std::deque<std::string>& HiddenNumbers() { return hidden_; }
 
  private:
   bool FillUtf8();
   bool FillDecoded();
   bool ReadRaw();
   std::size_t Decode(char* out, std::size_t room);
-  const char* HideNumbers(char* begin, char* end, bool final);
   void SetFault(Fault fault, std::size_t at, std::string reason);
 
   ByteSource& source_;
   SourceEncoding encoding_;
   std::size_t mark_length_;
-  bool hide_numbers_;
 
   std::vector<char> chunk_;         // decoded text: visible, then held back
   std::size_t visible_ = 0;         // bytes of chunk_ the cursor may see
@@ -123,18 +129,23 @@ class SourceDecoder {
   void NoteEscapes(const char* begin, const char* end);
   bool may_hold_low_surrogate_ = false;
 
-  bool in_string_ = false, escaped_ = false;  // for hiding numbers
-  std::deque<std::string> hidden_;
 };
+
+inline bool DecodedCursor::Next() {
+  const SourceDecoder::Piece piece = decoder->NextPiece();
+  cur = piece.begin;
+  end = piece.end;
+  return cur != end;
+}
 
 inline char DecodedCursor::Peek() {
   if (cur != end) return *cur;
-  return decoder->Refill(*this) ? *cur : '\0';
+  return Next() ? *cur : '\0';
 }
 
 inline char DecodedCursor::Take() {
   if (cur != end) return *cur++;
-  return decoder->Refill(*this) ? *cur++ : '\0';
+  return Next() ? *cur++ : '\0';
 }
 
 inline std::size_t DecodedCursor::Tell() const { return decoder->OffsetOf(cur); }

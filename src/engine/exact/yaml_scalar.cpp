@@ -51,6 +51,11 @@ bool IsReservedWord(std::string_view s) {
   static constexpr std::string_view kWords[] = {"y",   "n",    "yes",   "no",   "on",
                                                 "off", "true", "false", "null", "~"};
   if (s.size() > 5) return false;
+  // Every word starts with one of these letters, in either case, or is "~".
+  const char first = static_cast<char>(s[0] | 0x20);
+  if (first != 'y' && first != 'n' && first != 'o' && first != 't' && first != 'f' && s != "~") {
+    return false;
+  }
   for (const std::string_view w : kWords) {
     if (EqualsIgnoringCase(s, w)) return true;
   }

@@ -123,7 +123,7 @@ void YamlStreamWriter::Key(std::string_view key) {
   BeginEntry();
   const Frame& f = frames_.back();
   const std::size_t start = out_.size();
-  AppendString(key, false, 0, f.flow);
+  AppendKey(key, f.flow);
   if (out_.size() - start > kImplicitKeyLimit) {
     out_.insert(start, "? ");
     if (!f.flow) {
@@ -133,6 +133,31 @@ void YamlStreamWriter::Key(std::string_view key) {
     }
   }
   out_.push_back(':');
+}
+
+void YamlStreamWriter::AppendKey(std::string_view key, bool in_flow) {
+  if (in_flow || key.empty() || key.size() > kCachedKeyLimit) {
+    AppendString(key, false, 0, in_flow);
+    return;
+  }
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char ch : key) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
+  CachedKey& cached = key_cache_[hash % kKeyCacheSize];
+  if (!cached.used || std::string_view(cached.key) != key) {
+    cached.key.assign(key);
+    cached.written.clear();
+    switch (ChooseStringStyle(key, false, false)) {
+      case ScalarStyle::kPlain:
+      case ScalarStyle::kLiteral:  // not for keys
+        cached.written.assign(key);
+        break;
+      case ScalarStyle::kDoubleQuoted:
+        AppendDoubleQuoted(key, &cached.written);
+        break;
+    }
+    cached.used = true;
+  }
+  out_.append(cached.written);
 }
 
 void YamlStreamWriter::StartCollection(bool is_object) {

@@ -82,12 +82,24 @@ class YamlStreamWriter {
   }
   void Flush();
 
+  // Appends a key as written, through a small cache: files of records use
+  // the same few keys over and over.
+  void AppendKey(std::string_view key, bool in_flow);
+
   static constexpr std::size_t kFlushSize = 256 * 1024;
+  static constexpr std::size_t kKeyCacheSize = 251;
+  static constexpr std::size_t kCachedKeyLimit = 48;  // longer keys are not cached
+  struct CachedKey {
+    std::string key;
+    std::string written;
+    bool used = false;
+  };
 
   YamlSink* sink_;
   std::string out_;
   std::string number_;  // a number's YAML form, in flow style
   std::vector<Frame> frames_;
+  CachedKey key_cache_[kKeyCacheSize];
   bool on_line_ = false;       // the next block entry follows a "- " on the current line
   bool explicit_key_ = false;  // the value follows an explicit "? key" in block style
   bool failed_ = false;
