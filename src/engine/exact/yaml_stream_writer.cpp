@@ -1,5 +1,7 @@
 #include "engine/exact/yaml_stream_writer.h"
 
+#include <cstring>
+
 #include "engine/exact/yaml_scalar.h"
 
 namespace brindlemoor::exact {
@@ -140,24 +142,23 @@ void YamlStreamWriter::AppendKey(std::string_view key, bool in_flow) {
     AppendString(key, false, 0, in_flow);
     return;
   }
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char ch : key) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
-  CachedKey& cached = key_cache_[hash % kKeyCacheSize];
-  if (!cached.used || std::string_view(cached.key) != key) {
-    cached.key.assign(key);
+  std::uint64_t head = 0;
+  std::memcpy(&head, key.data(), key.size() < 8 ? key.size() : 8);
+  const std::uint64_t mixed = (head ^ (key.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  CachedKey& cached = key_cache_[mixed >> (64 - kKeyCacheBits)];
+  if (cached.length != key.size() || cached.head != head ||
+      (key.size() > 8 && std::string_view(cached.key) != key)) {
+    cached.head = head;
+    cached.length = key.size();
+    if (key.size() > 8) cached.key.assign(key);
     cached.written.clear();
-    switch (ChooseStringStyle(key, false, false)) {
-      case ScalarStyle::kPlain:
-      case ScalarStyle::kLiteral:  // not for keys
-        cached.written.assign(key);
-        break;
-      case ScalarStyle::kDoubleQuoted:
-        AppendDoubleQuoted(key, &cached.written);
-        break;
+    if (ChooseStringStyle(key, false, false) == ScalarStyle::kPlain) {
+      cached.written.assign(key);
+    } else {
+      AppendDoubleQuoted(key, &cached.written);
     }
-    cached.used = true;
   }
-  out_.append(cached.written);
+  out_.append(cached.written.data(), cached.written.size());
 }
 
 void YamlStreamWriter::StartCollection(bool is_object) {

@@ -87,19 +87,20 @@ class YamlStreamWriter {
   void AppendKey(std::string_view key, bool in_flow);
 
   static constexpr std::size_t kFlushSize = 256 * 1024;
-  static constexpr std::size_t kKeyCacheSize = 251;
+  static constexpr std::size_t kKeyCacheBits = 8;
   static constexpr std::size_t kCachedKeyLimit = 48;  // longer keys are not cached
   struct CachedKey {
-    std::string key;
+    std::uint64_t head = 0;  // the key's first 8 bytes
+    std::size_t length = 0;  // 0: unused
+    std::string key;         // the whole key, when longer than 8 bytes
     std::string written;
-    bool used = false;
   };
 
   YamlSink* sink_;
   std::string out_;
   std::string number_;  // a number's YAML form, in flow style
   std::vector<Frame> frames_;
-  CachedKey key_cache_[kKeyCacheSize];
+  CachedKey key_cache_[std::size_t{1} << kKeyCacheBits];
   bool on_line_ = false;       // the next block entry follows a "- " on the current line
   bool explicit_key_ = false;  // the value follows an explicit "? key" in block style
   bool failed_ = false;
