@@ -73,12 +73,6 @@ std::size_t ValidUtf8Prefix(std::string_view text, bool* cut) {
   return i;
 }
 
-bool IsValidUtf8(std::string_view text, std::size_t* bad_offset) {
-  bool cut = false;
-  *bad_offset = ValidUtf8Prefix(text, &cut);
-  return *bad_offset == text.size();
-}
-
 void PositionCounter::Feed(std::string_view piece) {
   for (const char ch : piece) {
     if (pending_cr_) {

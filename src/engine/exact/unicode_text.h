@@ -10,11 +10,6 @@ namespace brindlemoor::exact {
 // Appends the UTF-8 form of a Unicode scalar value (not a surrogate).
 void AppendUtf8(std::string* out, char32_t c);
 
-// Checks that `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF). On failure `*bad_offset` is the offset of the
-// first byte of the faulty sequence.
-bool IsValidUtf8(std::string_view text, std::size_t* bad_offset);
-
 // The length of the longest prefix of `text` that is well-formed UTF-8.
 // `*cut` tells whether the bytes after it are only the start of a character
 // that the text's end cut off (more bytes could complete it), rather than
