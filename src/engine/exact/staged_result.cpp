@@ -90,22 +90,26 @@ bool StagedResult::Open(const std::string& path, std::string* err) {
   const std::string folder = FolderOf(final_path_);
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ >= 0) return true;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    *err = Reason(errno);
-    return false;
-  }
-  // No unnamed files here: a hidden, recognisable name beside the result.
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    named_temp_ = folder + "/." + NameOf(final_path_) + ".brindlemoor-" + RandomSuffix();
-    fd_ = ::open(named_temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
-    *err = Reason(errno);
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    // No unnamed files here: a hidden, recognisable name beside the result.
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      named_temp_ = folder + "/." + NameOf(final_path_) + ".brindlemoor-" + RandomSuffix();
+      fd_ = ::open(named_temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ >= 0) return true;
     named_temp_.clear();
-    return false;
   }
-  return true;
+  const int error = errno;
+  if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
+    // The folder takes no new file, but the result itself may be written:
+    // it gets the whole text at the end, as a device does.
+    target_ = Target::kCopyToPath;
+    keep_mode_ = false;
+    return OpenAnonymousFile(TemporaryFolder(), &fd_, err);
+  }
+  *err = Reason(error);
+  return false;
 }
 
 bool StagedResult::OpenForStream(std::ostream& out, std::string* err) {
@@ -140,7 +144,9 @@ bool StagedResult::Commit(std::string* err) {
       ok = LinkAndRename(err);
       break;
     case Target::kCopyToPath: {
-      const int out = ::open(final_path_.c_str(), O_WRONLY | O_CLOEXEC);
+      struct stat st {};
+      const bool regular = ::stat(final_path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      const int out = ::open(final_path_.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_TRUNC : 0));
       if (out < 0) {
         *err = Reason(errno);
         break;

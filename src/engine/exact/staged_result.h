@@ -12,7 +12,9 @@
 //   leads to is replaced and the link stays, as writing through the link did.
 // - A result that exists and is not a regular file (a device such as
 //   /dev/null, a pipe), and standard output, get the whole text only once it
-//   is complete: it is gathered in an unnamed temporary file first.
+//   is complete: it is gathered in an unnamed temporary file first. So does
+//   an existing result in a folder that takes no new file (the result
+//   itself being writable): it is overwritten in place at the end.
 // - A result that exists keeps its permission bits; one the user may not
 //   write is refused ("Permission denied"), as opening it would have been.
 // - No fsync: a result can always be made again from its source, and a batch

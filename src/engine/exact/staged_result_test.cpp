@@ -104,6 +104,23 @@ TEST_F(StagedResultTest, AStreamGetsTheTextOnlyAtTheCommit) {
   EXPECT_EQ(out.str(), "bc");
 }
 
+// A folder that takes no new file (permissions; root is not bound by them).
+TEST_F(StagedResultTest, AWritableResultInAClosedFolderIsOverwrittenAtTheEnd) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  temp_.MakeFile("r.yml", "earlier result");
+  ASSERT_EQ(::chmod(temp_.path().c_str(), 0500), 0);
+  StagedResult staged;
+  std::string err;
+  const bool opened = staged.Open(result_, &err);
+  const bool written = opened && staged.Write("new", &err);
+  const std::string before_commit = testing::ReadFileBytes(result_);
+  const bool committed = written && staged.Commit(&err);
+  ::chmod(temp_.path().c_str(), 0700);
+  EXPECT_TRUE(committed) << err;
+  EXPECT_EQ(before_commit, "earlier result");
+  EXPECT_EQ(testing::ReadFileBytes(result_), "new");
+}
+
 TEST_F(StagedResultTest, AFolderOrAMissingFolderIsRefused) {
   StagedResult staged;
   std::string err;
