@@ -159,7 +159,7 @@ struct Repeat {
 class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventHandler> {
  public:
   EventHandler(YamlStreamWriter& writer, SourceDecoder& decoder, const DecodedCursor& cursor,
-               bool find_repeats, const std::unordered_set<std::uint32_t>* held_objects)
+               bool find_repeats, const std::unordered_set<std::uint64_t>* held_objects)
       : writer_(writer),
         decoder_(decoder),
         cursor_(cursor),
@@ -172,7 +172,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   std::size_t stop_offset() const { return stop_offset_; }
   std::size_t stop_string() const { return string_count_ - 1; }
   const std::vector<Repeat>& repeats() const { return repeats_; }
-  const std::unordered_set<std::uint32_t>& repeating_objects() const { return repeating_; }
+  const std::unordered_set<std::uint64_t>& repeating_objects() const { return repeating_; }
 
   bool Null() {
     if (holding_) {
@@ -230,7 +230,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   }
   bool StartObject() {
     if (!Deeper()) return false;
-    const std::uint32_t ordinal = object_count_++;
+    const std::uint64_t ordinal = object_count_++;
     if (find_repeats_) open_.push_back(OpenObject{keys_.size(), ordinal, nullptr});
     if (holding_) {
       held_.StartObject();
@@ -284,7 +284,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   };
   struct OpenObject {
     std::size_t first_key;  // its first entry in keys_
-    std::uint32_t ordinal;  // among all objects, in text order
+    std::uint64_t ordinal;  // among all objects, in text order
     std::shared_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;  // hash -> keys_ entry
   };
 
@@ -347,10 +347,10 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   SourceDecoder& decoder_;
   const DecodedCursor& cursor_;
   const bool find_repeats_;
-  const std::unordered_set<std::uint32_t>* held_objects_;
+  const std::unordered_set<std::uint64_t>* held_objects_;
 
   std::size_t depth_ = 0;
-  std::uint32_t object_count_ = 0;
+  std::uint64_t object_count_ = 0;
   std::size_t key_count_ = 0;
   std::size_t string_count_ = 0;
   std::string number_;
@@ -362,7 +362,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   std::vector<KeyRef> keys_;
   std::string key_text_;
   std::vector<Repeat> repeats_;
-  std::unordered_set<std::uint32_t> repeating_;
+  std::unordered_set<std::uint64_t> repeating_;
 
   Stop stop_ = Stop::kNone;
   std::size_t stop_offset_ = 0;
@@ -540,7 +540,7 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
   };
 
   bool find_repeats = true;
-  std::unordered_set<std::uint32_t> held;
+  std::unordered_set<std::uint64_t> held;
   std::vector<Repeat> repeats;
   YamlStreamWriter writer(&output);
   for (;;) {

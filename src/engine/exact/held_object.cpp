@@ -14,8 +14,8 @@ void HeldObject::Begin() {
 std::uint32_t HeldObject::NewNode(Node::Kind kind, std::string_view text) {
   Node node;
   node.kind = kind;
-  node.text = static_cast<std::uint32_t>(text_.size());
-  node.length = static_cast<std::uint32_t>(text.size());
+  node.text = text_.size();
+  node.length = text.size();
   text_.append(text);
   nodes_.push_back(node);
   return static_cast<std::uint32_t>(nodes_.size() - 1);

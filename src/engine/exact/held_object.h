@@ -4,6 +4,7 @@
 // only then is the object written. Everything else streams; only such an
 // object (with all it contains) is kept in memory.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,8 +35,8 @@ class HeldObject {
   struct Node {
     enum Kind : std::uint8_t { kNull, kFalse, kTrue, kNumber, kString, kObject, kArray, kKey };
     Kind kind;
-    std::uint32_t text = 0;    // offset in text_
-    std::uint32_t length = 0;  // bytes of text
+    std::size_t text = 0;    // offset in text_
+    std::size_t length = 0;  // bytes of text
     std::uint32_t next = kNone;
     std::uint32_t child = kNone;  // object: first key; array: first element; key: its value
   };
