@@ -1,5 +1,6 @@
 // The exact conversion's driver: RapidJSON's iterative SAX reader on the
-// decoded source, events straight into the YAML writer.
+// decoded source, its events through a pipe to the YAML writer, which works
+// on a second thread.
 #include "engine/exact/exact_converter.h"
 
 #include <rapidjson/reader.h>
@@ -13,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/exact/event_pipe.h"
 #include "engine/exact/held_object.h"
 #include "engine/exact/source_decoder.h"
 #include "engine/exact/text_locator.h"
@@ -158,9 +160,9 @@ struct Repeat {
 // held object. Optionally finds the objects that repeat a key.
 class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventHandler> {
  public:
-  EventHandler(YamlStreamWriter& writer, SourceDecoder& decoder, const DecodedCursor& cursor,
+  EventHandler(EventPipe& out, SourceDecoder& decoder, const DecodedCursor& cursor,
                bool find_repeats, const std::unordered_set<std::uint64_t>* held_objects)
-      : writer_(writer),
+      : out_(out),
         decoder_(decoder),
         cursor_(cursor),
         find_repeats_(find_repeats),
@@ -178,7 +180,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (holding_) {
       held_.Null();
     } else {
-      writer_.Null();
+      out_.Null();
     }
     return Go();
   }
@@ -186,7 +188,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (holding_) {
       held_.Bool(b);
     } else {
-      writer_.Bool(b);
+      out_.Bool(b);
     }
     return Go();
   }
@@ -195,7 +197,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (holding_) {
       held_.Number(text);
     } else {
-      writer_.Number(text);
+      out_.Number(text);
     }
     return Go();
   }
@@ -209,7 +211,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (holding_) {
       held_.String(std::string_view(s, len));
     } else {
-      writer_.String(std::string_view(s, len));
+      out_.String(std::string_view(s, len));
     }
     return Go();
   }
@@ -224,7 +226,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (holding_) {
       held_.Key(key);
     } else {
-      writer_.Key(key);
+      out_.Key(key);
     }
     return Go();
   }
@@ -238,7 +240,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
       held_.Begin();
       holding_ = true;
     } else {
-      writer_.StartObject();
+      out_.StartObject();
     }
     return Go();
   }
@@ -251,10 +253,10 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
       open_.pop_back();
     }
     if (!holding_) {
-      writer_.EndObject();
+      out_.EndObject();
     } else if (held_.End()) {
       holding_ = false;
-      held_.WriteTo(writer_);
+      held_.WriteTo(out_);
     }
     return Go();
   }
@@ -263,7 +265,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (holding_) {
       held_.StartArray();
     } else {
-      writer_.StartArray();
+      out_.StartArray();
     }
     return Go();
   }
@@ -272,7 +274,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (holding_) {
       held_.End();
     } else {
-      writer_.EndArray();
+      out_.EndArray();
     }
     return Go();
   }
@@ -288,7 +290,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     std::shared_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;  // hash -> keys_ entry
   };
 
-  bool Go() const { return !writer_.failed(); }
+  bool Go() const { return !out_.failed(); }
 
   bool Halt(Stop why, std::size_t offset) {
     stop_ = why;
@@ -335,7 +337,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (repeat) {
       repeats_.push_back(Repeat{key_count_, std::string(key)});
       repeating_.insert(o.ordinal);
-      writer_.Discard();  // the document is written again, holding this object
+      out_.Discard();  // the document is written again, holding this object
       return;
     }
     keys_.push_back(KeyRef{key_text_.size(), key.size()});
@@ -343,7 +345,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     if (o.index != nullptr) o.index->emplace(hash, keys_.size() - 1);
   }
 
-  YamlStreamWriter& writer_;
+  EventPipe& out_;
   SourceDecoder& decoder_;
   const DecodedCursor& cursor_;
   const bool find_repeats_;
@@ -547,10 +549,12 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     if (!output.Begin(report->unicode, &err)) return write_failed(err);
     SourceDecoder decoder(source, encoding, mark);
     DecodedCursor cursor = decoder.Start();
-    EventHandler handler(writer, decoder, cursor, find_repeats, find_repeats ? nullptr : &held);
     writer.Begin();
+    EventPipe pipe(writer);
+    EventHandler handler(pipe, decoder, cursor, find_repeats, find_repeats ? nullptr : &held);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<kParseFlags>(cursor, handler);
+    pipe.Drain();
 
     if (writer.failed()) return write_failed(writer.error());
     // A fault of the source comes first: the reader took it for the end, or

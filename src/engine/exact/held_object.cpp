@@ -93,7 +93,7 @@ void HeldObject::MergeRepeatedKeys(std::uint32_t object) {
   nodes_[last].next = kNone;
 }
 
-void HeldObject::WriteTo(YamlStreamWriter& writer) {
+void HeldObject::WriteTo(JsonEvents& writer) {
   // Walks the nodes without recursion: each frame is the next entry to write
   // in an open collection.
   struct Walk {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/exact/yaml_stream_writer.h"
+#include "engine/exact/json_events.h"
 
 namespace brindlemoor::exact {
 
@@ -27,8 +27,8 @@ class HeldObject {
   void StartObject() { Open(Node::kObject); }
   void StartArray() { Open(Node::kArray); }
   bool End();
-  // Writes the held object, repeated keys merged, and forgets it.
-  void WriteTo(YamlStreamWriter& writer);
+  // Passes the held object on, repeated keys merged, and forgets it.
+  void WriteTo(JsonEvents& writer);
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;

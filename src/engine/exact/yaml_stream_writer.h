@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/exact/json_events.h"
+
 namespace brindlemoor::exact {
 
 // Collections at this depth or less (the root collection is at depth 1)
@@ -27,22 +29,22 @@ class YamlSink {
   virtual bool Write(std::string_view yaml, std::string* err) = 0;
 };
 
-class YamlStreamWriter {
+class YamlStreamWriter final : public JsonEvents {
  public:
   explicit YamlStreamWriter(YamlSink* sink);
 
   // Starts a document ("---"). Also starts over after a failed one.
   void Begin();
-  void Null();
-  void Bool(bool value);
+  void Null() override;
+  void Bool(bool value) override;
   // `json_number` is the number's JSON text.
-  void Number(std::string_view json_number);
-  void String(std::string_view s);
-  void Key(std::string_view key);
-  void StartObject() { StartCollection(true); }
-  void StartArray() { StartCollection(false); }
-  void EndObject() { EndCollection(); }
-  void EndArray() { EndCollection(); }
+  void Number(std::string_view json_number) override;
+  void String(std::string_view s) override;
+  void Key(std::string_view key) override;
+  void StartObject() override { StartCollection(true); }
+  void StartArray() override { StartCollection(false); }
+  void EndObject() override { EndCollection(); }
+  void EndArray() override { EndCollection(); }
   // Writes out what is buffered. False with `err` when the sink failed,
   // now or before.
   bool Finish(std::string* err);
