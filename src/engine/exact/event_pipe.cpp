@@ -56,11 +56,13 @@ void EventPipe::Drain() {
   if (!block_.empty()) Hand();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return waiting_.empty() && !busy_; });
+  if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
 }
 
 void EventPipe::Loop() {
   for (;;) {
     std::string block;
+    bool broken = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return stop_ || !waiting_.empty(); });
@@ -68,9 +70,18 @@ void EventPipe::Loop() {
       block = std::move(waiting_.front());
       waiting_.pop_front();
       busy_ = true;
+      broken = thrown_ != nullptr;
     }
     changed_.notify_all();
-    Write(block);
+    try {
+      if (!broken) Write(block);  // after a throw the writer's state is unknown
+    } catch (...) {
+      // Nothing more is written; the parser stops at its next event and
+      // Drain() passes the exception on.
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thrown_) thrown_ = std::current_exception();
+      failed_.store(true, std::memory_order_relaxed);
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_ = false;

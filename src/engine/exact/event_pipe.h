@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,7 +42,8 @@ class EventPipe final : public JsonEvents {
   // The writer drops all further output (see YamlStreamWriter::Discard).
   void Discard() { PutMark(kDiscard); }
 
-  // Waits until everything passed on is written.
+  // Waits until everything passed on is written. Throws what the writing
+  // threw on the other thread (such as std::bad_alloc).
   void Drain();
   // Whether the writer's sink has failed (then nothing more is written).
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
@@ -82,6 +84,7 @@ class EventPipe final : public JsonEvents {
   std::vector<std::string> spare_;   // emptied blocks to fill again; guarded
   bool busy_ = false;                // the thread writes a block; guarded
   bool stop_ = false;                // guarded
+  std::exception_ptr thrown_;        // guarded
   std::thread thread_;
   std::atomic<bool> failed_{false};
 };
