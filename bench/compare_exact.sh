@@ -42,12 +42,17 @@ run() {
   echo "== $name"
   for ((i = 0; i < tries; i++)); do
     status=0
+    local start end
+    start=$(date +%s%N)
     timeout "$limit" /usr/bin/time -f "%e %U %S %M" -o "$t" "$@" >/dev/null 2>"$work/err.txt" || status=$?
+    end=$(date +%s%N)
     if [ "$status" -ne 0 ]; then
       [ "$status" -eq 124 ] && echo "   timed out after $limit s" || { echo "   failed ($status):"; head -5 "$work/err.txt"; }
       return 0
     fi
     read -r wall user sys rss < <(tail -1 "$t")
+    # Milliseconds of wall time (time(1) gives hundredths only).
+    wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
     local cpu; cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
     best_wall=$(awk -v a="${best_wall:-$wall}" -v b="$wall" 'BEGIN { print (b < a) ? b : a }')
     best_cpu=$(awk -v a="${best_cpu:-$cpu}" -v b="$cpu" 'BEGIN { print (b < a) ? b : a }')
@@ -87,10 +92,10 @@ fi
 
 echo
 echo "== summary ($(mb "$bytes") of records; ratios: time / time of cat, and / time of the exact conversion)"
-printf '%-36s %8s %8s %9s %10s %10s %10s\n' tool "wall s" "cpu s" "peak MB" "wall/cat" "cpu/cat" "cpu/exact"
+printf '%-36s %8s %8s %9s %10s %10s %10s\n' tool "wall s" "cpu s" "peak MB" "wall/cat" "cpu/cat" "wall/exact"
 for i in "${!names[@]}"; do
   awk -v n="${names[$i]}" -v w="${walls[$i]}" -v c="${cpus[$i]}" -v p="${peaks[$i]}" \
-    -v cw="${walls[0]}" -v cc="${cpus[0]}" -v ec="${cpus[1]:-0}" \
-    'BEGIN { printf "%-36s %8.2f %8.2f %9d %9.1fx %9.1fx %9.1fx\n", n, w, c, p,
-             (cw > 0 ? w / cw : 0), (cc > 0 ? c / cc : 0), (ec > 0 ? c / ec : 0) }'
+    -v cw="${walls[0]}" -v cc="${cpus[0]}" -v ew="${walls[1]:-0}" \
+    'BEGIN { printf "%-36s %8.3f %8.2f %9d %9.1fx %9.1fx %9.1fx\n", n, w, c, p,
+             (cw > 0 ? w / cw : 0), (cc > 0 ? c / cc : 0), (ew > 0 ? w / ew : 0) }'
 done
