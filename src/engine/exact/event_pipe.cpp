@@ -6,8 +6,16 @@
 
 namespace brindlemoor::exact {
 
-EventPipe::EventPipe(YamlStreamWriter& writer) : writer_(writer) {
-  block_.reserve(kBlockSize + 1024);
+namespace {
+
+// Room in a block past kBlockSize, for the event that fills it.
+constexpr std::size_t kSlack = 4096;
+
+}  // namespace
+
+EventPipe::EventPipe(YamlStreamWriter& writer, RepeatFinder* finder)
+    : writer_(writer), finder_(finder) {
+  block_.bytes.resize(kBlockSize + kSlack);
 }
 
 EventPipe::~EventPipe() {
@@ -20,13 +28,19 @@ EventPipe::~EventPipe() {
 }
 
 void EventPipe::PutText(Event e, std::string_view text) {
-  const std::uint64_t size = text.size();
-  char head[1 + sizeof size];
-  head[0] = static_cast<char>(e);
-  std::memcpy(head + 1, &size, sizeof size);
-  block_.append(head, sizeof head);
-  block_.append(text);
-  if (block_.size() >= kBlockSize) Hand();
+  // RapidJSON's strings are shorter than 4 GiB.
+  const auto size = static_cast<std::uint32_t>(text.size());
+  const std::size_t need = 1 + sizeof size + text.size() + 1;
+  if (block_.size + need > block_.bytes.size()) {
+    if (block_.size > 0) Hand();
+    if (need > block_.bytes.size()) block_.bytes.resize(need + kSlack);
+  }
+  char* p = block_.bytes.data() + block_.size;
+  *p = static_cast<char>(e);
+  std::memcpy(p + 1, &size, sizeof size);
+  std::memcpy(p + 1 + sizeof size, text.data(), text.size());
+  block_.size += 1 + sizeof size + text.size();
+  if (block_.size >= kBlockSize) Hand();
 }
 
 void EventPipe::Hand() {
@@ -38,10 +52,10 @@ void EventPipe::Hand() {
     block_ = std::move(spare_.back());
     spare_.pop_back();
   } else {
-    block_ = std::string();
-    block_.reserve(kBlockSize + 1024);
+    block_ = Block();
+    block_.bytes.resize(kBlockSize + kSlack);
   }
-  block_.clear();
+  block_.size = 0;
   lock.unlock();
   changed_.notify_all();
 }
@@ -50,10 +64,10 @@ void EventPipe::Drain() {
   if (!thread_.joinable()) {
     // Everything fits in one block: write it here.
     Write(block_);
-    block_.clear();
+    block_.size = 0;
     return;
   }
-  if (!block_.empty()) Hand();
+  if (block_.size > 0) Hand();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return waiting_.empty() && !busy_; });
   if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
@@ -61,7 +75,7 @@ void EventPipe::Drain() {
 
 void EventPipe::Loop() {
   for (;;) {
-    std::string block;
+    Block block;
     bool broken = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -91,17 +105,17 @@ void EventPipe::Loop() {
   }
 }
 
-void EventPipe::Write(const std::string& block) {
-  const char* p = block.data();
-  const char* const end = p + block.size();
+void EventPipe::Write(const Block& block) {
+  const char* p = block.bytes.data();
+  const char* const end = p + block.size;
   while (p != end) {
     const auto e = static_cast<Event>(*p++);
     std::string_view text;
     if (e == kNumber || e == kString || e == kKey) {
-      std::uint64_t size = 0;
+      std::uint32_t size = 0;
       std::memcpy(&size, p, sizeof size);
       p += sizeof size;
-      text = std::string_view(p, static_cast<std::size_t>(size));
+      text = std::string_view(p, size);
       p += size;
     }
     switch (e) {
@@ -121,12 +135,15 @@ void EventPipe::Write(const std::string& block) {
         writer_.String(text);
         break;
       case kKey:
+        if (finder_ != nullptr && finder_->Key(text)) writer_.Discard();
         writer_.Key(text);
         break;
       case kStartObject:
+        if (finder_ != nullptr) finder_->StartObject();
         writer_.StartObject();
         break;
       case kEndObject:
+        if (finder_ != nullptr) finder_->EndObject();
         writer_.EndObject();
         break;
       case kStartArray:
@@ -134,9 +151,6 @@ void EventPipe::Write(const std::string& block) {
         break;
       case kEndArray:
         writer_.EndArray();
-        break;
-      case kDiscard:
-        writer_.Discard();
         break;
     }
   }

@@ -17,15 +17,18 @@
 #include <vector>
 
 #include "engine/exact/json_events.h"
+#include "engine/exact/repeat_finder.h"
 #include "engine/exact/yaml_stream_writer.h"
 
 namespace brindlemoor::exact {
 
 class EventPipe final : public JsonEvents {
  public:
-  // The writer belongs to the pipe's thread from the first event until
-  // Drain() returns.
-  explicit EventPipe(YamlStreamWriter& writer);
+  // The writer (and the finder, when given) belong to the pipe's thread
+  // from the first event until Drain() returns. The finder looks for
+  // repeated keys on that thread; on the first one the writer drops all
+  // further output (the document is then written again).
+  EventPipe(YamlStreamWriter& writer, RepeatFinder* finder);
   ~EventPipe() override;  // stops the thread; what is still waiting is dropped
   EventPipe(const EventPipe&) = delete;
   EventPipe& operator=(const EventPipe&) = delete;
@@ -39,9 +42,6 @@ class EventPipe final : public JsonEvents {
   void EndObject() override { PutMark(kEndObject); }
   void StartArray() override { PutMark(kStartArray); }
   void EndArray() override { PutMark(kEndArray); }
-  // The writer drops all further output (see YamlStreamWriter::Discard).
-  void Discard() { PutMark(kDiscard); }
-
   // Waits until everything passed on is written. Throws what the writing
   // threw on the other thread (such as std::bad_alloc).
   void Drain();
@@ -60,28 +60,34 @@ class EventPipe final : public JsonEvents {
     kEndObject,
     kStartArray,
     kEndArray,
-    kDiscard,
   };
   static constexpr std::size_t kBlockSize = 256 * 1024;
   static constexpr std::size_t kMostWaiting = 4;
 
+  // A block of events: `size` bytes of `bytes` are in use.
+  struct Block {
+    std::string bytes;
+    std::size_t size = 0;
+  };
+
   void PutMark(Event e) {
-    block_.push_back(static_cast<char>(e));
-    if (block_.size() >= kBlockSize) Hand();
+    block_.bytes[block_.size++] = static_cast<char>(e);
+    if (block_.size >= kBlockSize) Hand();
   }
   void PutText(Event e, std::string_view text);
   // Hands the filled block to the thread, waiting while too many wait.
   void Hand();
-  void Write(const std::string& block);
+  void Write(const Block& block);
   void Loop();
 
   YamlStreamWriter& writer_;
-  std::string block_;  // being filled
+  RepeatFinder* finder_;
+  Block block_;  // being filled; always room for one more mark
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> waiting_;  // guarded by mutex_
-  std::vector<std::string> spare_;   // emptied blocks to fill again; guarded
+  std::deque<Block> waiting_;   // guarded by mutex_
+  std::vector<Block> spare_;    // emptied blocks to fill again; guarded
   bool busy_ = false;                // the thread writes a block; guarded
   bool stop_ = false;                // guarded
   std::exception_ptr thrown_;        // guarded

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/exact/event_pipe.h"
 #include "engine/exact/held_object.h"
+#include "engine/exact/repeat_finder.h"
 #include "engine/exact/source_decoder.h"
 #include "engine/exact/text_locator.h"
 
@@ -53,10 +52,6 @@ namespace {
 
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-
-// Objects with more members than this find repeated keys through a hash
-// table instead of comparing with every earlier key.
-constexpr std::size_t kPairwiseKeyLimit = 16;
 
 // A key as shown in a message: quotation marks, backslashes and control
 // characters escaped as in JSON.
@@ -150,31 +145,19 @@ std::string ReasonFor(rapidjson::ParseErrorCode code, const PlaceFacts& p) {
   }
 }
 
-// A key that repeats an earlier key of the same object.
-struct Repeat {
-  std::size_t key_number;  // among all keys, in text order
-  std::string key;
-};
-
 // Receives the reader's events and passes them on to the writer, or to a
-// held object. Optionally finds the objects that repeat a key.
+// held object.
 class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventHandler> {
  public:
   EventHandler(EventPipe& out, SourceDecoder& decoder, const DecodedCursor& cursor,
-               bool find_repeats, const std::unordered_set<std::uint64_t>* held_objects)
-      : out_(out),
-        decoder_(decoder),
-        cursor_(cursor),
-        find_repeats_(find_repeats),
-        held_objects_(held_objects) {}
+               const std::unordered_set<std::uint64_t>* held_objects)
+      : out_(out), decoder_(decoder), cursor_(cursor), held_objects_(held_objects) {}
 
   // Why the handler stopped the reader, when it did.
   enum class Stop { kNone, kTooDeep, kSurrogate };
   Stop stop() const { return stop_; }
   std::size_t stop_offset() const { return stop_offset_; }
   std::size_t stop_string() const { return string_count_ - 1; }
-  const std::vector<Repeat>& repeats() const { return repeats_; }
-  const std::unordered_set<std::uint64_t>& repeating_objects() const { return repeating_; }
 
   bool Null() {
     if (holding_) {
@@ -221,8 +204,6 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
       return Halt(Stop::kSurrogate, 0);
     }
     const std::string_view key(s, len);
-    if (find_repeats_) TrackKey(key);
-    ++key_count_;
     if (holding_) {
       held_.Key(key);
     } else {
@@ -233,7 +214,6 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   bool StartObject() {
     if (!Deeper()) return false;
     const std::uint64_t ordinal = object_count_++;
-    if (find_repeats_) open_.push_back(OpenObject{keys_.size(), ordinal, nullptr});
     if (holding_) {
       held_.StartObject();
     } else if (held_objects_ != nullptr && held_objects_->count(ordinal) != 0) {
@@ -246,12 +226,6 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   }
   bool EndObject(rapidjson::SizeType) {
     --depth_;
-    if (find_repeats_) {
-      const OpenObject& o = open_.back();
-      if (o.first_key < keys_.size()) key_text_.resize(keys_[o.first_key].offset);
-      keys_.resize(o.first_key);
-      open_.pop_back();
-    }
     if (!holding_) {
       out_.EndObject();
     } else if (held_.End()) {
@@ -280,16 +254,6 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   }
 
  private:
-  struct KeyRef {
-    std::size_t offset;  // in key_text_
-    std::size_t length;
-  };
-  struct OpenObject {
-    std::size_t first_key;  // its first entry in keys_
-    std::uint64_t ordinal;  // among all objects, in text order
-    std::shared_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;  // hash -> keys_ entry
-  };
-
   bool Go() const { return !out_.failed(); }
 
   bool Halt(Stop why, std::size_t offset) {
@@ -305,66 +269,17 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     return true;
   }
 
-  std::string_view KeyText(const KeyRef& k) const {
-    return std::string_view(key_text_).substr(k.offset, k.length);
-  }
-
-  // Remembers the key for its object, or notes it as a repeat. Small
-  // objects compare with each earlier key; larger ones keep a hash table.
-  void TrackKey(std::string_view key) {
-    OpenObject& o = open_.back();
-    const std::size_t count = keys_.size() - o.first_key;
-    bool repeat = false;
-    std::size_t hash = 0;
-    if (o.index == nullptr && count <= kPairwiseKeyLimit) {
-      for (std::size_t i = o.first_key; i < keys_.size() && !repeat; ++i) {
-        repeat = keys_[i].length == key.size() && KeyText(keys_[i]) == key;
-      }
-    } else {
-      const std::hash<std::string_view> hasher;
-      if (o.index == nullptr) {
-        o.index = std::make_shared<std::unordered_multimap<std::size_t, std::size_t>>();
-        for (std::size_t i = o.first_key; i < keys_.size(); ++i) {
-          o.index->emplace(hasher(KeyText(keys_[i])), i);
-        }
-      }
-      hash = hasher(key);
-      const auto range = o.index->equal_range(hash);
-      for (auto it = range.first; it != range.second && !repeat; ++it) {
-        repeat = KeyText(keys_[it->second]) == key;
-      }
-    }
-    if (repeat) {
-      repeats_.push_back(Repeat{key_count_, std::string(key)});
-      repeating_.insert(o.ordinal);
-      out_.Discard();  // the document is written again, holding this object
-      return;
-    }
-    keys_.push_back(KeyRef{key_text_.size(), key.size()});
-    key_text_.append(key);
-    if (o.index != nullptr) o.index->emplace(hash, keys_.size() - 1);
-  }
-
   EventPipe& out_;
   SourceDecoder& decoder_;
   const DecodedCursor& cursor_;
-  const bool find_repeats_;
   const std::unordered_set<std::uint64_t>* held_objects_;
 
   std::size_t depth_ = 0;
   std::uint64_t object_count_ = 0;
-  std::size_t key_count_ = 0;
   std::size_t string_count_ = 0;
   std::string number_;
   bool holding_ = false;
   HeldObject held_;
-
-  // The keys of the open objects, while looking for repeats.
-  std::vector<OpenObject> open_;
-  std::vector<KeyRef> keys_;
-  std::string key_text_;
-  std::vector<Repeat> repeats_;
-  std::unordered_set<std::uint64_t> repeating_;
 
   Stop stop_ = Stop::kNone;
   std::size_t stop_offset_ = 0;
@@ -550,8 +465,9 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     SourceDecoder decoder(source, encoding, mark);
     DecodedCursor cursor = decoder.Start();
     writer.Begin();
-    EventPipe pipe(writer);
-    EventHandler handler(pipe, decoder, cursor, find_repeats, find_repeats ? nullptr : &held);
+    RepeatFinder finder;
+    EventPipe pipe(writer, find_repeats ? &finder : nullptr);
+    EventHandler handler(pipe, decoder, cursor, find_repeats ? nullptr : &held);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<kParseFlags>(cursor, handler);
     pipe.Drain();
@@ -595,10 +511,10 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     }
     // The reader stops at a NUL byte as at the end of the text.
     if (refused) return refuse_at(stop_offset, "NUL character in the text");
-    if (find_repeats && !handler.repeats().empty()) {
+    if (find_repeats && !finder.repeats().empty()) {
       // Again, holding each object that repeats a key until it closes.
-      repeats = handler.repeats();
-      held = handler.repeating_objects();
+      repeats = finder.repeats();
+      held = finder.repeating_objects();
       find_repeats = false;
       continue;
     }
