@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <istream>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "batch/output_path.h"
+#include "engine/exact/byte_source.h"
 #include "engine/exact/exact_converter.h"
-#include "engine/whole_file.h"
+#include "engine/exact/staged_result.h"
 #include "filelist/path_checks.h"
 #include "platform/error_report.h"
 
@@ -45,6 +47,32 @@ class DrainScope {
 
  private:
   LineTransformer& transformer_;
+};
+
+// The exact conversion's YAML into a staged result, in the source's format:
+// UTF-8 as it is, or UTF-16LE with the mark FF FE for UTF-16/UTF-32 sources.
+class ResultOutput : public exact::ExactOutput {
+ public:
+  explicit ResultOutput(exact::StagedResult& staged) : staged_(staged) {}
+
+  bool Begin(bool unicode, std::string* err) override {
+    unicode_ = unicode;
+    if (started_ && !staged_.Restart(err)) return false;
+    started_ = true;
+    return !unicode_ || staged_.Write("\xFF\xFE", err);
+  }
+  bool Write(std::string_view yaml, std::string* err) override {
+    if (!unicode_) return staged_.Write(yaml, err);
+    wide_.clear();
+    AppendUtf16Le(yaml, &wide_);
+    return staged_.Write(wide_, err);
+  }
+
+ private:
+  exact::StagedResult& staged_;
+  bool unicode_ = false;
+  bool started_ = false;
+  std::string wide_;
 };
 
 // Guards the busy flag: cleared however the run ends.
@@ -257,42 +285,64 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   host_.SourceConverted(source, result);
 }
 
-// Parses the whole source and writes its result only when the JSON is valid,
-// so refused JSON never replaces an earlier result.
+// Converts as the source is read; the result is put in place only once the
+// whole source converted (see StagedResult), so refused JSON, a failed write
+// or a stopped program never leave a half result or spoil an earlier one.
 void ConversionRun::ConvertExact(const std::string& source, const std::string& result,
                                  std::istream* in, std::ostream* out, int index) {
   const std::string named = in != nullptr ? std::string(kStandardInput) : source;
   std::string err;
-  statement_ = RunStatement::kReadWholeSource;
-  std::string bytes;
-  exact::DecodedSource decoded;
-  const bool read = in != nullptr ? ReadWholeStream(*in, kStandardInput, &bytes, &err)
-                                   : ReadWholeFile(source, &bytes, &err);
-  if (!read || !exact::DecodeSourceBytes(bytes, &decoded, &err)) {
+  statement_ = RunStatement::kReadExactSource;
+  exact::FileByteSource file;
+  std::optional<exact::StreamByteSource> stream;
+  exact::ByteSource* input = &file;
+  if (in != nullptr) {
+    input = &stream.emplace(*in);
+  } else if (!file.Open(source, &err)) {
     FailReading(source, named, err);
     return;
   }
-  bytes.clear();
-  bytes.shrink_to_fit();
+
+  statement_ = RunStatement::kWriteExact;
+  exact::StagedResult staged;
+  if (!(out != nullptr ? staged.OpenForStream(*out, &err) : staged.Open(result, &err))) {
+    FailWriting(source, result, err);
+    return;
+  }
 
   statement_ = RunStatement::kConvertExact;
-  std::string yaml;
-  std::vector<std::string> warnings;
-  exact::ExactError error;
-  const bool converted = exact::ConvertJsonToYaml(decoded.utf8, &yaml, &warnings, &error);
-  for (const std::string& warning : warnings) host_.ReportWarning(source, "warning: " + warning);
+  ResultOutput output(staged);
+  exact::ExactReport report;
+  const bool converted = exact::ConvertJsonToYaml(*input, output, &report);
+  if (!report.encoding_note.empty()) host_.ReportWarning(source, report.encoding_note);
   if (!converted) {
-    const std::string reason = "line " + std::to_string(error.line) + ", column " +
-                               std::to_string(error.column) + ": " + error.reason;
-    Fail(source, source, reason, named + ": " + reason);
-    return;
+    switch (report.outcome) {
+      case exact::ExactReport::Outcome::kReadFailed:
+        statement_ = RunStatement::kReadExactSource;
+        FailReading(source, named, report.reason);
+        break;
+      case exact::ExactReport::Outcome::kWriteFailed:
+        statement_ = RunStatement::kWriteExact;
+        FailWriting(source, result, report.reason);
+        break;
+      case exact::ExactReport::Outcome::kConverted:
+      case exact::ExactReport::Outcome::kRefused: {
+        const std::string reason = "line " + std::to_string(report.error.line) + ", column " +
+                                   std::to_string(report.error.column) + ": " +
+                                   report.error.reason;
+        Fail(source, source, reason, named + ": " + reason);
+        break;
+      }
+    }
+    return;  // the staged result goes, an earlier result stays
+  }
+  for (const std::string& warning : report.warnings) {
+    host_.ReportWarning(source, "warning: " + warning);
   }
   SetProgress(index, 1.0);
 
   statement_ = RunStatement::kWriteExact;
-  if (!OpenResult(result, out, decoded.source_is_unicode, &err) || !output_.Write(yaml, &err) ||
-      !output_.Close(&err)) {
-    output_.Close(nullptr);
+  if (!staged.Commit(&err)) {
     FailWriting(source, result, err);
     return;
   }

@@ -53,7 +53,7 @@ enum class RunStatement {
   kReadLine,
   kCloseResult,
   // One source in exact conversion:
-  kReadWholeSource,
+  kReadExactSource,
   kConvertExact,
   kWriteExact,
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -451,6 +454,115 @@ TEST_F(ConversionRunTest, ExactConversion) {
       << host_.failures[0].description;
   EXPECT_EQ(host_.failures[0].statement, StatementNumber(RunStatement::kConvertExact));
   EXPECT_EQ(Get(Path("bad.yml")), "earlier result");
+}
+
+// The names in the test folder (no temporary file may stay behind).
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ConversionRunTest, ExactRefusalAfterTenMegabytesKeepsTheEarlierResult) {
+  host_.options.exact = true;
+  std::string json = "[\n";
+  std::size_t lines = 1;
+  while (json.size() < 10 * 1000 * 1000) {
+    json += "  {\"id\": 12345, \"name\": \"a record\", \"tags\": [\"x\", \"y\"]},\n";
+    ++lines;
+  }
+  json += "  {\"id\": 1,}\n]\n";
+  const std::string source = AddSource("big.json", json);
+  Put("big.yml", "earlier result");
+  run_.PushButton7_Click();
+  ASSERT_EQ(host_.failures.size(), 1u);
+  EXPECT_EQ(host_.failures[0].description,
+            source + ": line " + std::to_string(lines + 1) + ", column 12: trailing comma");
+  EXPECT_EQ(Get(Path("big.yml")), "earlier result");
+  EXPECT_EQ(NamesIn(temp_.path()), (std::vector<std::string>{"big.json", "big.yml"}));
+}
+
+TEST_F(ConversionRunTest, ExactWriteFailureThroughALinkLeavesNothingBehind) {
+  host_.options.exact = true;
+  const std::string source = AddSource("a.json", kJson);
+  ASSERT_EQ(::symlink("/dev/full", Path("a.yml").c_str()), 0);
+  run_.PushButton7_Click();
+  ASSERT_EQ(host_.failures.size(), 1u);
+  EXPECT_EQ(host_.failures[0].path, Path("a.yml"));
+  EXPECT_EQ(host_.failures[0].reason, "No space left on device");
+  EXPECT_EQ(host_.failures[0].statement, StatementNumber(RunStatement::kWriteExact));
+  EXPECT_TRUE(host_.converted.empty());
+  EXPECT_TRUE(fs::is_symlink(Path("a.yml")));
+  EXPECT_EQ(NamesIn(temp_.path()), (std::vector<std::string>{"a.json", "a.yml"}));
+}
+
+// A result that is a link: the file it leads to is replaced, the link stays.
+TEST_F(ConversionRunTest, ExactResultThroughALinkReplacesTheLinkedFile) {
+  host_.options.exact = true;
+  AddSource("a.json", kJson);
+  const std::string real = Put("elsewhere/real.yml", "earlier result");
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("elsewhere/real.yml", Path("a.yml").c_str()), 0);
+  run_.PushButton7_Click();
+  EXPECT_TRUE(host_.failures.empty());
+  EXPECT_TRUE(fs::is_symlink(Path("a.yml")));
+  EXPECT_EQ(Get(real), kYaml);
+  EXPECT_EQ(fs::status(real).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(NamesIn(Path("elsewhere")), std::vector<std::string>{"real.yml"});
+}
+
+TEST_F(ConversionRunTest, ExactFailedWriteKeepsTheEarlierResult) {
+  host_.options.exact = true;
+  std::string json = "[";
+  for (int i = 0; i < 20000; ++i) json += "\"a longer text\", ";
+  json += "1]";
+  AddSource("a.json", json);
+  Put("a.yml", "earlier result");
+  // Files may not grow past 64 KiB: the write fails as on a full disk.
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 64 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  run_.PushButton7_Click();
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_EQ(host_.failures.size(), 1u);
+  EXPECT_EQ(host_.failures[0].reason, "File too large");
+  EXPECT_EQ(host_.failures[0].description,
+            "Cannot write \"" + Path("a.yml") + "\": File too large");
+  EXPECT_EQ(Get(Path("a.yml")), "earlier result");
+  EXPECT_EQ(NamesIn(temp_.path()), (std::vector<std::string>{"a.json", "a.yml"}));
+}
+
+TEST_F(ConversionRunTest, ExactToStandardOutputWritesNothingForRefusedJson) {
+  host_.options.exact = true;
+  std::istringstream in(std::string(100000, ' ') + "[\"yes\", 1, 2,]");
+  std::ostringstream out;
+  host_.items.push_back("-");
+  host_.stream_in = &in;
+  host_.stream_out = &out;
+  run_.PushButton7_Click();
+  ASSERT_EQ(host_.failures.size(), 1u);
+  EXPECT_EQ(host_.failures[0].description,
+            "standard input: line 1, column 100014: trailing comma");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ConversionRunTest, ExactWarnsOfASourceReadAsWindows1252) {
+  host_.options.exact = true;
+  const std::string source = AddSource("w.json", "{\n  \"caf\xE9\": \"\x80\"\n}");
+  run_.PushButton7_Click();
+  EXPECT_TRUE(host_.failures.empty());
+  EXPECT_EQ(Get(Path("w.yml")), "---\r\ncaf\xC3\xA9: \xE2\x82\xAC\r\n");
+  EXPECT_EQ(host_.warnings,
+            std::vector<std::string>{
+                source + ": not UTF-8 (first bad byte at line 2, column 7); read as Windows-1252"});
 }
 
 TEST_F(ConversionRunTest, StreamsGiveTheBytesAFileGets) {

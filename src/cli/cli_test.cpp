@@ -145,6 +145,22 @@ TEST_F(CliTest, ExactConversion) {
   EXPECT_NE(err.find("\nbrindlemoor-cli: " + bad + ": line 1, column "), std::string::npos) << err;
 }
 
+TEST_F(CliTest, ExactWarnsOfASourceReadAsWindows1252) {
+  const std::string source = Put("w.json", "[\"na\xEFve\"]");
+  EXPECT_EQ(Run({"--exact", "-q", source}), 0);
+  EXPECT_EQ(Get(Path("w.yml")), "---\r\n- na\xC3\xAFve\r\n");
+  EXPECT_EQ(err_.str(), "brindlemoor-cli: " + source +
+                            ": not UTF-8 (first bad byte at line 1, column 5); read as "
+                            "Windows-1252\n");
+}
+
+TEST_F(CliTest, ExactGivesNothingOnStandardOutputForRefusedJson) {
+  in_.str("{\"a\": [1, 2, 3],\n \"b\": tru}\n");
+  EXPECT_EQ(Run({"--exact", "-"}), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "brindlemoor-cli: -: line 2, column 10: invalid value\n");
+}
+
 TEST_F(CliTest, ProgressLineOnlyOnATerminalForSeveralFilesUnlessQuiet) {
   const std::string a = Put("a.json", kJson);
   const std::string b = Put("b.json", kJson);

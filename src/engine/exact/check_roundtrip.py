@@ -49,6 +49,19 @@ HAND_WRITTEN = [
     'null',
     "[" * 150 + "]" * 150,
     '{"a":' * 150 + "1" + "}" * 150,
+    # Past 64 levels collections are written in flow style, where more
+    # characters need quotes.
+    '{"k":' * 70 + '["a,b", "[x]", "{y}", "a:b", "a: b", "?", "x?y", "#", "a #b", "", "yes", ".5",'
+    ' "e5", "t\\tu", "l\\nm", 1E3, -0.0, null, true, {}, [], {"p q": [[1], {"r": {}}]},'
+    ' {"%s": 1, "k k": "v v"}]' % ("k" * 1100) + "}" * 70,
+]
+
+# Nesting as deep as the conversion takes, for the C loader (the pure Python
+# loader would take minutes).
+DEEP = [
+    "[" * 10000 + "]" * 10000,
+    '{"a":' * 10000 + "1" + "}" * 10000,
+    '[{"a": [' * 3333 + '"x"' + "]}]" * 3333,
 ]
 
 # One document in each source encoding the reader knows: byte-order marks for
@@ -137,9 +150,17 @@ def main():
         return 2
     converter = sys.argv[1]
     rng = random.Random(20261213)
+    sys.setrecursionlimit(100000)
     documents = [(text, "utf-8", b"") for text in HAND_WRITTEN]
     documents += [(random_json(rng, rng.randint(0, 6)), "utf-8", b"") for _ in range(400)]
+    # Random values deep enough for flow style.
+    for _ in range(60):
+        text = random_json(rng, rng.randint(1, 5))
+        for _ in range(rng.randint(60, 70)):
+            text = rng.choice(['{"w": %s}', '[%s]', '[1, %s, {"x": []}]']) % text
+        documents.append((text, "utf-8", b""))
     documents += [(ENCODED_TEXT, encoding, mark) for encoding, mark in ENCODINGS]
+    documents += [(text, "utf-8", b"") for text in DEEP]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for index, (text, encoding, mark) in enumerate(documents):
@@ -155,7 +176,13 @@ def main():
             with open(output, "rb") as f:
                 data = f.read()
             expected = json.loads(text)
+            deep = text in DEEP
+            if deep and len(data) > 3 * len(text.encode("utf-8")):
+                failures += 1
+                print("doc%d: %d bytes of YAML for %d of JSON" % (index, len(data), len(text)))
             for name, loader in LOADERS:
+                if deep and name != "CSafeLoader":
+                    continue
                 try:
                     loaded = yaml.load(data.decode("utf-8"), Loader=loader)
                 except yaml.YAMLError as e:

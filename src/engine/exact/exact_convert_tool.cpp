@@ -1,39 +1,40 @@
 // exact_convert_tool: converts one JSON file with the exact converter, for the
 // round-trip check and the benchmark. Usage: exact_convert_tool SOURCE OUTPUT
-// (OUTPUT "-" writes to standard output). Repeated keys are reported on
-// standard error; a refused source writes no output and exits with 1.
+// (OUTPUT "-" writes to standard output). The YAML is always written as
+// UTF-8. Warnings go to standard error; a refused source writes no output
+// and exits with 1.
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <vector>
 
+#include "engine/exact/byte_source.h"
 #include "engine/exact/exact_converter.h"
-#include "engine/whole_file.h"
 
 namespace {
 
-bool WriteFile(const std::string& path, const std::string& text, std::string* err) {
-  std::FILE* f = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    *err = path + ": " + std::strerror(errno);
+// Writes straight into a file; a refused source leaves it empty.
+class FileOutput : public brindlemoor::exact::ExactOutput {
+ public:
+  explicit FileOutput(std::FILE* f) : f_(f) {}
+  bool Begin(bool, std::string* err) override {
+    if (std::fflush(f_) == 0 && (f_ == stdout || std::fseek(f_, 0, SEEK_SET) == 0)) return true;
+    *err = std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int saved = errno;
-  if (std::fflush(f) != 0 && ok) {
-    ok = false;
-    saved = errno;
+  bool Write(std::string_view yaml, std::string* err) override {
+    if (std::fwrite(yaml.data(), 1, yaml.size(), f_) == yaml.size()) return true;
+    *err = std::strerror(errno);
+    return false;
   }
-  if (f != stdout && std::fclose(f) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) *err = path + ": " + std::strerror(saved);
-  return ok;
-}
+
+ private:
+  std::FILE* f_;
+};
 
 }  // namespace
 
@@ -43,30 +44,40 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string source = argv[1];
-  std::string bytes, err;
-  if (!brindlemoor::ReadWholeFile(source, &bytes, &err)) {
-    std::cerr << err << '\n';
-    return 1;
-  }
-  brindlemoor::exact::DecodedSource decoded;
-  if (!brindlemoor::exact::DecodeSourceBytes(bytes, &decoded, &err)) {
+  const std::string target = argv[2];
+  brindlemoor::exact::FileByteSource in;
+  std::string err;
+  if (!in.Open(source, &err)) {
     std::cerr << source << ": " << err << '\n';
     return 1;
   }
-  bytes.clear();
-  bytes.shrink_to_fit();
-  std::string yaml;
-  std::vector<std::string> warnings;
-  brindlemoor::exact::ExactError error;
-  if (!brindlemoor::exact::ConvertJsonToYaml(decoded.utf8, &yaml, &warnings, &error)) {
-    std::cerr << source << ": line " << error.line << ", column " << error.column << ": "
-              << error.reason << '\n';
+  std::FILE* f = target == "-" ? stdout : std::fopen(target.c_str(), "wb");
+  if (f == nullptr) {
+    std::cerr << target << ": " << std::strerror(errno) << '\n';
     return 1;
   }
-  for (const std::string& w : warnings) std::cerr << source << ": " << w << '\n';
-  if (!WriteFile(argv[2], yaml, &err)) {
-    std::cerr << err << '\n';
-    return 1;
+  FileOutput out(f);
+  brindlemoor::exact::ExactReport report;
+  const bool converted = brindlemoor::exact::ConvertJsonToYaml(in, out, &report);
+  if (!report.encoding_note.empty()) std::cerr << source << ": " << report.encoding_note << '\n';
+  for (const std::string& w : report.warnings) std::cerr << source << ": warning: " << w << '\n';
+  bool ok = converted;
+  if (!converted) {
+    using Outcome = brindlemoor::exact::ExactReport::Outcome;
+    std::cerr << source << ": ";
+    if (report.outcome == Outcome::kRefused) {
+      std::cerr << "line " << report.error.line << ", column " << report.error.column << ": "
+                << report.error.reason << '\n';
+    } else {
+      std::cerr << report.reason << '\n';
+    }
   }
-  return 0;
+  if (std::fflush(f) != 0) ok = false;
+  if (f != stdout) {
+    // A file shorter than what was written before an attempt started over.
+    if (ok && ::ftruncate(fileno(f), std::ftell(f)) != 0) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    if (!converted) std::remove(target.c_str());
+  }
+  return ok ? 0 : 1;
 }

@@ -3,6 +3,16 @@
 // that loads, with a YAML 1.2 reader and with a YAML 1.1 reader, to the same
 // data: same key order, strings, number values and types.
 //
+// The conversion streams: the source is decoded and parsed piece by piece
+// and the YAML written as the parser goes, in constant memory. What a
+// document's own shape forces is held: one string or number at a time, the
+// member names of the objects that are open (to find repeated keys), and
+// an object with a repeated key, whole, until it closes. Some sources are
+// read more than once: one without a byte-order mark that turns out not to
+// be UTF-8 (read again as Windows-1252), one with repeated keys (read again
+// holding the objects that have them), and one that is refused (to find the
+// line and column).
+//
 // Error texts do not name a file: the caller knows which file it read and
 // puts its name in front of the reason.
 
@@ -11,24 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/exact/byte_source.h"
+#include "engine/exact/yaml_stream_writer.h"
+
 namespace brindlemoor::exact {
 
-// A source file's text as UTF-8, and whether its byte-order mark was one of
-// the UTF-16/UTF-32 marks (the output is then written as Unicode).
-struct DecodedSource {
-  std::string utf8;
-  bool source_is_unicode = false;
-};
+// Nesting deeper than this many arrays and objects is refused cleanly.
+inline constexpr std::size_t kMaxNestingDepth = 10000;
 
-// Turns a source file's bytes into UTF-8 without the byte-order mark.
-// Marks: EF BB BF = UTF-8; FF FE 00 00 = UTF-32LE; 00 00 FE FF = UTF-32BE;
-// FF FE = UTF-16LE; FE FF = UTF-16BE. Without a mark the bytes are UTF-8
-// when they are valid UTF-8, else Windows-1252. Invalid UTF-8 after a UTF-8
-// mark and invalid UTF-16/UTF-32 fail with a reason naming the byte offset
-// in the file, e.g. "invalid UTF-16 at byte offset 6: unpaired surrogate".
-bool DecodeSourceBytes(std::string_view bytes, DecodedSource* out, std::string* err);
-
-// Why a JSON text was refused, and where (1-based; the column counts
+// Why a source was refused, and where (1-based; the column counts
 // characters, the line counts LF, CR LF or CR line ends).
 struct ExactError {
   std::string reason;
@@ -36,15 +37,46 @@ struct ExactError {
   std::size_t column = 0;
 };
 
-// Converts a UTF-8 JSON text into YAML: UTF-8, beginning "---\r\n", every
-// line ending CR LF. An object that repeats a key keeps the last value at the
-// place of the first; each repetition adds one warning, in text order, e.g.
-// `line 3, column 5: repeated key "a": the last value is kept`.
-// On failure `yaml` is left empty and `err` says what and where.
-bool ConvertJsonToYaml(std::string_view utf8_json, std::string* yaml,
-                       std::vector<std::string>* warnings, ExactError* err);
+// Where the YAML goes. Begin() comes before the first piece of every
+// attempt at writing the document: what an earlier attempt wrote is void.
+class ExactOutput : public YamlSink {
+ public:
+  // `unicode`: the source had a UTF-16 or UTF-32 mark, so the result is
+  // written as UTF-16LE with a mark (the text given is UTF-8 all the same).
+  virtual bool Begin(bool unicode, std::string* err) = 0;
+};
 
-// Nesting deeper than this many arrays and objects is refused cleanly.
-inline constexpr std::size_t kMaxNestingDepth = 10000;
+struct ExactReport {
+  enum class Outcome {
+    kConverted,
+    kRefused,      // invalid JSON, or an encoding fault after a byte-order mark: see `error`
+    kReadFailed,   // see `reason`
+    kWriteFailed,  // the output failed: see `reason`
+  };
+  Outcome outcome = Outcome::kConverted;
+  ExactError error;
+  std::string reason;
+  // One per repeated key, in text order, e.g. `line 3, column 5: repeated
+  // key "a": the last value is kept`; only for a converted source.
+  std::vector<std::string> warnings;
+  // Set when a source without a mark was not UTF-8 and was read as
+  // Windows-1252: "not UTF-8 (first bad byte at line L, column C); read as
+  // Windows-1252".
+  std::string encoding_note;
+  bool unicode = false;  // the result is written as UTF-16LE
+};
+
+// Converts a source into YAML (beginning "---", every line ending CR LF).
+// An object that repeats a key keeps the last value at the place of the
+// first. False unless the outcome is kConverted.
+bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* report);
+
+// The same for a source in memory, giving the YAML as UTF-8 in `yaml`
+// (empty when the source is refused).
+bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml, ExactReport* report);
+
+// The same, reporting only the repeated-key warnings and the refusal.
+bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml,
+                       std::vector<std::string>* warnings, ExactError* err);
 
 }  // namespace brindlemoor::exact

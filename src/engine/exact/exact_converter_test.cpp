@@ -77,9 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "- \"'a'\"\n- \"\\\"a\"\n- \"%a\"\n- \"@a\"\n- \"`a\"\n- \",a\"\n- \"a #b\"\n"},
         OutputCase{"SafePlainStrings",
                    R"(["a:b","a#b","http://x/y?q=1","a [b] {c}, d","q\"b\\","yesterday",)"
-                   R"(".gitignore","x-1","\u00e9t\u00e9","\ud83d\ude00"])",
+                   R"("x-1","\u00e9t\u00e9","\ud83d\ude00","e","e+","ex5","x.y"])",
                    "---\n- a:b\n- a#b\n- http://x/y?q=1\n- a [b] {c}, d\n- q\"b\\\n"
-                   "- yesterday\n- .gitignore\n- x-1\n- \xC3\xA9t\xC3\xA9\n- \xF0\x9F\x98\x80\n"},
+                   "- yesterday\n- x-1\n- \xC3\xA9t\xC3\xA9\n- \xF0\x9F\x98\x80\n- e\n- e+\n"
+                   "- ex5\n- x.y\n"},
+        // YAML 1.1's float pattern takes ".", "._" and more for numbers, and a
+        // common 1.1 reader takes a bare exponent for one.
+        OutputCase{"DotStartsAndBareExponentsAreQuoted",
+                   R"([".", ".e+1", "._1", "._", ".gitignore", "e5", "E+10", "e-3"])",
+                   "---\n- \".\"\n- \".e+1\"\n- \"._1\"\n- \"._\"\n- \".gitignore\"\n"
+                   "- \"e5\"\n- \"E+10\"\n- \"e-3\"\n"},
+        OutputCase{"DotStartsAsKeys", R"({".": 1, "._": 2, "e5": 3})",
+                   "---\n\".\": 1\n\"._\": 2\n\"e5\": 3\n"},
         OutputCase{"Escapes",
                    R"(["tab\there","cr\r","nul\u0000","del\u007f","nel\u0085","ls\u2028",)"
                    R"("ps\u2029","bom\ufeff","\ufffe\uffff","c1\u0080\u009f","esc\u001b"])",
@@ -89,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"Numbers",
                    "[1e10, 1E-5, -0.0, 1.5, 12345678901234567890123, -0, 2.5e+3, 1.0E5, "
                    "-98765432109876543210.125e-007]",
-                   "---\n- 1.0e+10\n- 1.0e-5\n- -0.0\n- 1.5\n- 12345678901234567890123\n- -0\n"
-                   "- 2.5e+3\n- 1.0e+5\n- -98765432109876543210.125e-007\n"},
+                   "---\n- 1.0e+10\n- 1.0E-5\n- -0.0\n- 1.5\n- 12345678901234567890123\n- -0\n"
+                   "- 2.5e+3\n- 1.0E+5\n- -98765432109876543210.125e-007\n"},
         OutputCase{
             "NumbersBeyondDoubleRange",
             "{\"a\": [1e400, -1E-400, " + kHugeInteger + "], \"b\": \"1e999\"}",
-            "---\na:\n  - 1.0e+400\n  - -1.0e-400\n  - " + kHugeInteger + "\nb: \"1e999\"\n"},
+            "---\na:\n  - 1.0e+400\n  - -1.0E-400\n  - " + kHugeInteger + "\nb: \"1e999\"\n"},
         OutputCase{"LiteralBlocks",
                    R"({"a":"l1\nl2","b":"l1\nl2\n","c":"l1\n\n","d":" lead\nx","e":"x\n \ny",)"
                    R"("f":"\nx","g":"x\r\ny","h":"\n\n","i":"t\tx\ny "})",
@@ -138,21 +147,42 @@ TEST(RepeatedKeyTest, LargeObjectsToo) {
                              ": repeated key \"k5\": the last value is kept");
 }
 
-TEST(DeepNestingTest, TenThousandLevelsConvert) {
+// Past kBlockDepthLimit levels collections are written in flow style, so the
+// result stays a small multiple of the source however deep it nests.
+TEST(DeepNestingTest, TenThousandLevelsConvertToFlowStylePastTheLimit) {
   const std::size_t depth = kMaxNestingDepth;
-  std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+  const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
   std::string expected = "---\n";
-  for (std::size_t i = 1; i < depth; ++i) expected += "- ";
-  expected += "[]\n";
+  for (std::size_t i = 1; i <= kBlockDepthLimit; ++i) expected += "- ";
+  const std::size_t flow = depth - kBlockDepthLimit;
+  expected += std::string(flow, '[') + std::string(flow, ']') + "\n";
   EXPECT_EQ(Convert(arrays), Crlf(expected));
 
   std::string objects;
   for (std::size_t i = 0; i < depth; ++i) objects += "{\"a\":";
   objects += "1" + std::string(depth, '}');
   const std::string yaml = Convert(objects);
-  const std::string last = std::string(2 * (depth - 1), ' ') + "a: 1\r\n";
-  ASSERT_GT(yaml.size(), last.size());
-  EXPECT_EQ(yaml.substr(yaml.size() - last.size()), last);
+  EXPECT_LT(yaml.size(), 2 * objects.size());
+  const std::string last = std::string(2 * (kBlockDepthLimit - 1), ' ') + "a: {a: {a: ";
+  EXPECT_NE(yaml.find("\r\n" + last), std::string::npos);
+  EXPECT_NE(yaml.find("{a: {a: 1}}}"), std::string::npos);
+  EXPECT_EQ(yaml.substr(yaml.size() - 3), "}\r\n");
+}
+
+TEST(DeepNestingTest, FlowStyleQuotesWhatFlowScalarsCannotHold) {
+  std::string json, expected = "---\n";
+  for (std::size_t i = 1; i <= kBlockDepthLimit; ++i) {
+    json += "{\"k\":";
+    if (i < kBlockDepthLimit) expected += std::string(2 * (i - 1), ' ') + "k:\n";
+  }
+  const std::string long_key(1001, 'x');
+  json += R"({"a": [",", "a:b", "x y", "?", "a\nb", "", "yes", "x]", ".5", 1E3, null, {}, [], )"
+          R"({"b c": true, "d": [[]]}], ")" + long_key + R"(": 1, "e": "f"})";
+  json += std::string(kBlockDepthLimit, '}');
+  expected += std::string(2 * (kBlockDepthLimit - 1), ' ') +
+              R"(k: {a: [",", "a:b", x y, "?", "a\nb", "", "yes", "x]", ".5", 1.0E+3, null, {}, )"
+              R"([], {b c: true, d: [[]]}], ? )" + long_key + ": 1, e: f}\n";
+  EXPECT_EQ(Convert(json), Crlf(expected));
 }
 
 TEST(DeepNestingTest, DeeperNestingFailsCleanly) {
@@ -228,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected ',' or '}' after the member"},
         InvalidCase{"ColumnCountsCharacters", "[\"\xC3\xA9\", x]", 1, 7, "invalid value"},
         InvalidCase{"NulAfterValue", "[1]\0 "s, 1, 4, "NUL character in the text"},
-        InvalidCase{"InvalidUtf8", "[\"\xFF\"]", 1, 3, "invalid UTF-8"}),
+        InvalidCase{"NulInString", "[\"a\0\"]"s, 1, 4, "NUL character in the text"},
+        InvalidCase{"LoneLowSurrogateAfterOthers", R"({"\u00e9\ud83d\ude00": "x\uDFFF"})", 1, 26,
+                    "lone surrogate in \\u escape"},
+        InvalidCase{"BadUtf8AfterMark", "\xEF\xBB\xBF[\n \"\xC3\xA9\xFF\"]", 2, 4, "invalid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

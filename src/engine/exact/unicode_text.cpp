@@ -24,17 +24,19 @@ void AppendUtf8(std::string* out, char32_t c) {
   }
 }
 
-bool IsValidUtf8(std::string_view text, std::size_t* bad_offset) {
+std::size_t ValidUtf8Prefix(std::string_view text, bool* cut) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
+  *cut = false;
   std::size_t i = 0;
   while (i < n) {
-    // Plain ASCII goes eight bytes at a time.
-    if (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, s + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
+    // Plain ASCII goes sixteen bytes at a time.
+    if (i + 16 <= n) {
+      std::uint64_t a, b;
+      std::memcpy(&a, s + i, 8);
+      std::memcpy(&b, s + i + 8, 8);
+      if (((a | b) & 0x8080808080808080ULL) == 0) {
+        i += 16;
         continue;
       }
     }
@@ -56,41 +58,43 @@ bool IsValidUtf8(std::string_view text, std::size_t* bad_offset) {
       if (c == 0xF0) lo = 0x90;  // no overlong forms
       if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
     } else {
-      *bad_offset = i;
-      return false;
+      return i;
     }
-    if (i + len > n || s[i + 1] < lo || s[i + 1] > hi) {
-      *bad_offset = i;
-      return false;
-    }
-    for (std::size_t k = 2; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) {
-        *bad_offset = i;
-        return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if (i + k >= n) {
+        *cut = true;
+        return i;
       }
+      const unsigned char b = s[i + k];
+      if (k == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) return i;
     }
     i += len;
   }
-  return true;
+  return i;
 }
 
-TextPosition PositionCounter::At(std::size_t offset) {
-  if (offset > text_.size()) offset = text_.size();
-  for (; done_ < offset; ++done_) {
-    const unsigned char c = static_cast<unsigned char>(text_[done_]);
-    if (c == '\n' || (c == '\r' && (done_ + 1 >= text_.size() || text_[done_ + 1] != '\n'))) {
+void PositionCounter::Feed(std::string_view piece) {
+  for (const char ch : piece) {
+    if (pending_cr_) {
+      pending_cr_ = false;
       ++pos_.line;
       pos_.column = 1;
-    } else if (c != '\r' && (c & 0xC0) != 0x80) {
-      // Continuation bytes and the CR of a CR LF pair take no column.
-      ++pos_.column;
+      if (ch == '\n') continue;  // the LF of a CR LF pair
+    }
+    if (ch == '\r') {
+      pending_cr_ = true;  // a CR takes no column
+    } else if (ch == '\n') {
+      ++pos_.line;
+      pos_.column = 1;
+    } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
+      ++pos_.column;  // continuation bytes take none
     }
   }
-  return pos_;
 }
 
-TextPosition PositionOf(std::string_view text, std::size_t offset) {
-  return PositionCounter(text).At(offset);
+TextPosition PositionCounter::Here(char next, bool has_next) const {
+  if (!pending_cr_ || (has_next && next == '\n')) return pos_;
+  return TextPosition{pos_.line + 1, 1};
 }
 
 }  // namespace brindlemoor::exact

@@ -10,29 +10,32 @@ namespace brindlemoor::exact {
 // Appends the UTF-8 form of a Unicode scalar value (not a surrogate).
 void AppendUtf8(std::string* out, char32_t c);
 
-// Checks that `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF). On failure `*bad_offset` is the offset of the
-// first byte of the faulty sequence.
-bool IsValidUtf8(std::string_view text, std::size_t* bad_offset);
+// The length of the longest prefix of `text` that is well-formed UTF-8.
+// `*cut` tells whether the bytes after it are only the start of a character
+// that the text's end cut off (more bytes could complete it), rather than
+// a fault.
+std::size_t ValidUtf8Prefix(std::string_view text, bool* cut);
 
-// 1-based line and column of a byte offset: lines end at LF, CR LF or CR;
-// the column counts characters (code points) from the start of the line.
+// 1-based line and column of a place in a text: lines end at LF, CR LF or
+// CR; the column counts characters (code points) from the start of the line.
 struct TextPosition {
   std::size_t line = 1;
   std::size_t column = 1;
 };
-TextPosition PositionOf(std::string_view text, std::size_t offset);
 
-// Positions of several offsets in one pass; offsets must not decrease.
+// Counts lines and columns over a text that arrives in pieces.
 class PositionCounter {
  public:
-  explicit PositionCounter(std::string_view text) : text_(text) {}
-  TextPosition At(std::size_t offset);
+  // Counts `piece`, the text's continuation.
+  void Feed(std::string_view piece);
+  // The position of the next byte, given that byte (`has_next` false at
+  // the end of the text): a CR just before it ends a line unless the byte
+  // is the LF of a CR LF pair.
+  TextPosition Here(char next, bool has_next) const;
 
  private:
-  std::string_view text_;
-  std::size_t done_ = 0;  // bytes counted so far
   TextPosition pos_;
+  bool pending_cr_ = false;
 };
 
 }  // namespace brindlemoor::exact

@@ -1,16 +1,7 @@
-#include "engine/exact/yaml_writer.h"
-
-#include <cstring>
-#include <vector>
+#include "engine/exact/yaml_scalar.h"
 
 namespace brindlemoor::exact {
 namespace {
-
-// Keys written longer than this use the explicit "? key" form: YAML 1.1
-// readers refuse implicit keys longer than 1024 characters.
-constexpr std::size_t kImplicitKeyLimit = 1000;
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 unsigned char At(std::string_view s, std::size_t i) {
   return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
@@ -60,24 +51,39 @@ bool IsReservedWord(std::string_view s) {
   static constexpr std::string_view kWords[] = {"y",   "n",    "yes",   "no",   "on",
                                                 "off", "true", "false", "null", "~"};
   if (s.size() > 5) return false;
+  // Every word starts with one of these letters, in either case, or is "~".
+  const char first = static_cast<char>(s[0] | 0x20);
+  if (first != 'y' && first != 'n' && first != 'o' && first != 't' && first != 'f' && s != "~") {
+    return false;
+  }
   for (const std::string_view w : kWords) {
     if (EqualsIgnoringCase(s, w)) return true;
   }
   return false;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `s` is an exponent alone, [eE][-+]?[0-9]+: a common YAML 1.1
+// reader takes it for a number.
+bool IsBareExponent(std::string_view s) {
+  if (s.size() < 2 || (s[0] != 'e' && s[0] != 'E')) return false;
+  std::size_t i = (s[1] == '+' || s[1] == '-') ? 2 : 1;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return false;
+  }
+  return true;
+}
+
 // Whether the start of a plain scalar would make a reader see something else
-// than a string: an indicator, a number (digits, sign, ".5", ".inf", ".nan"),
-// a document marker ("...") or YAML 1.1's merge key "<<" and value key "=".
+// than a string: an indicator, a number (digits, sign, a bare exponent), any
+// "." start (".5", ".inf", ".nan", "...", and YAML 1.1's float pattern takes
+// "." and "._" too), or YAML 1.1's merge key "<<" and value key "=".
 bool HasUnsafeStart(std::string_view s) {
   const char c = s[0];
-  if (IsIndicator(c) || c == ' ' || c == '+' || (c >= '0' && c <= '9')) return true;
-  if (c == '.') {
-    const char d = s.size() > 1 ? s[1] : '\0';
-    return d == '.' || (d >= '0' && d <= '9') || EqualsIgnoringCase(s, ".inf") ||
-           EqualsIgnoringCase(s, ".nan");
-  }
-  return s == "<<" || s == "=" || IsReservedWord(s);
+  if (IsIndicator(c) || c == ' ' || c == '+' || c == '.' || IsDigit(c)) return true;
+  return s == "<<" || s == "=" || IsReservedWord(s) || IsBareExponent(s);
 }
 
 struct StringFacts {
@@ -141,6 +147,8 @@ void AppendHex4(unsigned value, std::string* out) {
                      kHex[value & 15]};
   out->append(b, 6);
 }
+
+}  // namespace
 
 void AppendDoubleQuoted(std::string_view s, std::string* out) {
   out->push_back('"');
@@ -224,136 +232,16 @@ void AppendLiteral(std::string_view s, std::size_t indent, std::string* out) {
   for (std::size_t k = 1; k < trailing; ++k) out->append(kLineEnd);
 }
 
-bool IsCollection(const JsonNode& node) {
-  return node.kind == JsonNode::kObject || node.kind == JsonNode::kArray;
-}
-
-class Writer {
- public:
-  Writer(const JsonTree& tree, std::string* out) : tree_(tree), out_(out) {}
-
-  void Run() {
-    out_->append("---");
-    out_->append(kLineEnd);
-    const JsonNode& root = tree_.nodes[tree_.root];
-    if (!IsCollection(root) || root.child == kNoNode) {
-      AppendScalar(root, 2, false);
-      return;
-    }
-    frames_.push_back(Frame{root.child, 0, root.kind == JsonNode::kObject});
-    bool on_line = false;  // the next entry goes right after a "- " on the current line
-    while (!frames_.empty()) {
-      Frame& frame = frames_.back();
-      if (frame.next == kNoNode) {
-        frames_.pop_back();
-        continue;
-      }
-      const std::uint32_t entry = frame.next;
-      const std::size_t indent = frame.indent;
-      const bool in_object = frame.is_object;
-      frame.next = tree_.nodes[entry].next;
-      if (!on_line) out_->append(indent, ' ');
-      on_line = false;
-
-      std::uint32_t value = entry;
-      bool explicit_key = false;
-      if (in_object) {
-        const std::size_t key_start = out_->size();
-        AppendString(tree_.Text(tree_.nodes[entry]), 0, false);
-        if (out_->size() - key_start > kImplicitKeyLimit) {
-          out_->insert(key_start, "? ");
-          out_->append(kLineEnd);
-          out_->append(indent, ' ');
-          explicit_key = true;
-        }
-        out_->push_back(':');
-        value = tree_.nodes[entry].child;
-      } else {
-        out_->push_back('-');
-      }
-
-      const JsonNode& node = tree_.nodes[value];
-      if (!IsCollection(node) || node.child == kNoNode) {
-        out_->push_back(' ');
-        AppendScalar(node, indent + 2, true);
-      } else if (in_object && !explicit_key) {
-        // A collection under a key starts on the next line, two spaces in.
-        out_->append(kLineEnd);
-        frames_.push_back(Frame{node.child, indent + 2, node.kind == JsonNode::kObject});
-      } else {
-        // After "- " or an explicit ": " the collection starts on the same line.
-        out_->push_back(' ');
-        frames_.push_back(Frame{node.child, indent + 2, node.kind == JsonNode::kObject});
-        on_line = true;
-      }
-    }
-  }
-
- private:
-  struct Frame {
-    std::uint32_t next;  // the next element or key to write
-    std::size_t indent;  // column of the entries
-    bool is_object;
-  };
-
-  // Writes a scalar or empty collection and ends the line; a literal
-  // block's lines are indented by `block_indent`.
-  void AppendScalar(const JsonNode& node, std::size_t block_indent, bool allow_literal) {
-    switch (node.kind) {
-      case JsonNode::kNull:
-        out_->append("null");
-        break;
-      case JsonNode::kTrue:
-        out_->append("true");
-        break;
-      case JsonNode::kFalse:
-        out_->append("false");
-        break;
-      case JsonNode::kNumber:
-        AppendNumber(tree_.Text(node), out_);
-        break;
-      case JsonNode::kObject:
-        out_->append("{}");
-        break;
-      case JsonNode::kArray:
-        out_->append("[]");
-        break;
-      case JsonNode::kString:
-      case JsonNode::kKey:
-        if (AppendString(tree_.Text(node), block_indent, allow_literal)) return;
-        break;
-    }
-    out_->append(kLineEnd);
-  }
-
-  // Returns true when it wrote a literal block, which ends its own lines.
-  bool AppendString(std::string_view s, std::size_t block_indent, bool allow_literal) {
-    switch (ChooseStringStyle(s, allow_literal)) {
-      case ScalarStyle::kPlain:
-        out_->append(s);
-        return false;
-      case ScalarStyle::kDoubleQuoted:
-        AppendDoubleQuoted(s, out_);
-        return false;
-      case ScalarStyle::kLiteral:
-        AppendLiteral(s, block_indent, out_);
-        return true;
-    }
-    return false;
-  }
-
-  const JsonTree& tree_;
-  std::string* out_;
-  std::vector<Frame> frames_;
-};
-
-}  // namespace
-
-ScalarStyle ChooseStringStyle(std::string_view s, bool allow_literal) {
+ScalarStyle ChooseStringStyle(std::string_view s, bool allow_literal, bool in_flow) {
   if (s.empty()) return ScalarStyle::kDoubleQuoted;
+  // In flow style these end or break a plain scalar for some reader.
+  if (in_flow && s.find_first_of(",[]{}:?") != std::string_view::npos) {
+    return ScalarStyle::kDoubleQuoted;
+  }
   const StringFacts f = Inspect(s);
   if (f.needs_escape) return ScalarStyle::kDoubleQuoted;
   if (f.has_newline) {
+    if (in_flow) return ScalarStyle::kDoubleQuoted;
     const bool has_text = s.find_first_not_of('\n') != std::string_view::npos;
     return allow_literal && has_text && !HasBlankLine(s) ? ScalarStyle::kLiteral
                                                          : ScalarStyle::kDoubleQuoted;
@@ -375,12 +263,10 @@ void AppendNumber(std::string_view n, std::string* out) {
     out->append(".0");
   }
   if (e == std::string_view::npos) return;
-  out->push_back('e');
+  out->push_back(n[e]);  // the exponent letter keeps its case
   const char sign = e + 1 < n.size() ? n[e + 1] : '\0';
   if (sign != '+' && sign != '-') out->push_back('+');
   out->append(n.substr(e + 1));
 }
-
-void WriteYaml(const JsonTree& tree, std::string* out) { Writer(tree, out).Run(); }
 
 }  // namespace brindlemoor::exact
