@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -55,8 +56,10 @@ TEST(LineRewritingRoundTrip, DocumentsInEveryLayoutLoadBackUnchanged) {
   for (unsigned seed = 1; seed <= 400; ++seed) {
     JsonGenerator generator(seed);
     const JsonValue value = generator.Make(static_cast<int>(seed % 6));
+    std::mt19937 escapes(seed);
     for (const JsonLayout layout : kLayouts) {
-      const std::string json = JsonPrinter(layout).Print(value);
+      // Every other seed also escapes characters at random.
+      const std::string json = JsonPrinter(layout, seed % 2 ? &escapes : nullptr).Print(value);
       const Rewritten result = RewriteText(json);
       const std::string where = std::string("seed ") + std::to_string(seed) + ", " +
                                 LayoutName(layout);

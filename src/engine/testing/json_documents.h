@@ -103,14 +103,19 @@ class JsonGenerator {
 
   std::string Integer() {
     std::string s = Uniform(0, 2) == 0 ? "-" : "";
-    return s + (Uniform(0, 5) == 0 ? "0" : Digits(Uniform(1, 30), true));
+    return s + (Uniform(0, 5) == 0 ? "0" : Digits(Uniform(1, 40), true));
   }
 
+  // A fraction, an exponent (with or without its sign, in either case), or
+  // both.
   std::string Float() {
-    std::string s = Integer() + "." + Digits(Uniform(1, 12), false);
-    if (Uniform(0, 2) == 0) {
+    std::string s = Integer();
+    const int form = Uniform(0, 2);
+    if (form != 1) s += "." + Digits(Uniform(1, 20), false);
+    if (form != 0) {
       s += Uniform(0, 1) ? "e" : "E";
-      s += Uniform(0, 1) ? "+" : "-";
+      const int sign = Uniform(0, 2);
+      s += sign == 0 ? "" : sign == 1 ? "+" : "-";
       s += Digits(Uniform(1, 2), false);
     }
     return s;
@@ -118,19 +123,22 @@ class JsonGenerator {
 
   std::string String() {
     static const char* const kPieces[] = {
-        "a",  "Hello", "yes", "No",  "on",     "OFF",   "y",    "null", "~",    "true",  "1e3",
-        "0x1F", "012", "12:30", "1.10", "2001-12-14", "1_000", "<<", "=",  ".inf", ".NaN", "-",
-        "- ", ": ",  ":",  " #",   "#",   "?",      "'",     "\"",   "\\",   "|",    ">",     "%",
-        "@",  "`",   ",",  "[",   "]",   "{",      "}",     "&",    "*",    "!",    " ",     "  ",
-        "\t", "\n",  "\r", "/",   ".",   "..",     "---",   "...",  "+",    "0",    "7",     "-.5",
-        "caf\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xC2\xA0", "red, green", "a b"};
+        "a",    "Hello", "yes", "No",  "on",   "OFF",  "y",    "null",  "~",   "true", "1e3",
+        "0x1F", "012",   "12:30", "1.10", "2001-12-14", "1_000", "<<", "=",  ".inf", ".NaN",
+        "-",    "- ",    ": ",  ":",   " #",   "#",    "?",    "'",     "\"",  "\\",  "|",
+        ">",    "%",     "@",   "`",   ",",    "[",    "]",    "{",     "}",   "&",    "*",
+        "!",    " ",     "  ",  "\t",  "\n",   "\n\n", "\r",   "\r\n",  "/",   ".",    "..",
+        "---",  "...",   "+",   "0",   "7",    "-.5",  "red, green", "a b",
+        "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xC2\xA0",
+        "\xEE\x80\x80"};
     std::string s;
     const int n = Uniform(0, 4);
     for (int i = 0; i < n; ++i) {
-      if (Uniform(0, 12) == 0) {
+      if (Uniform(0, 9) == 0) {
         // A character YAML must escape.
-        static const char32_t kSpecial[] = {0x01, 0x08, 0x0B, 0x1B, 0x7F, 0x80, 0x85,
-                                            0x9F, 0x2028, 0x2029, 0xFEFF, 0xFFFE, 0xFFFF};
+        static const char32_t kSpecial[] = {0x00,   0x01,   0x08,   0x0B,  0x0C, 0x1B,
+                                            0x1F,   0x7F,   0x80,   0x85,  0x9F, 0x2028,
+                                            0x2029, 0xFEFF, 0xFFFE, 0xFFFF};
         AppendUtf8(&s, kSpecial[Uniform(0, static_cast<int>(std::size(kSpecial)) - 1)]);
       } else {
         s += kPieces[Uniform(0, static_cast<int>(std::size(kPieces)) - 1)];
@@ -175,7 +183,10 @@ inline bool IsPrettyLayout(JsonLayout layout) {
 
 class JsonPrinter {
  public:
-  explicit JsonPrinter(JsonLayout layout) : layout_(layout) {}
+  // With `escapes`, characters are also written as \uXXXX escapes at random
+  // (astral ones as surrogate pairs), so a reader's decoding is tested.
+  explicit JsonPrinter(JsonLayout layout, std::mt19937* escapes = nullptr)
+      : layout_(layout), escapes_(escapes) {}
 
   std::string Print(const JsonValue& v) {
     std::string out;
@@ -198,7 +209,7 @@ class JsonPrinter {
     return layout_ != JsonLayout::kMinified && layout_ != JsonLayout::kOneLine;
   }
 
-  void String(const std::string& s, std::string* out) const {
+  void String(const std::string& s, std::string* out) {
     out->push_back('"');
     for (std::size_t i = 0; i < s.size();) {
       const auto c = static_cast<unsigned char>(s[i]);
@@ -213,7 +224,8 @@ class JsonPrinter {
         out->append("\\n");
       } else if (c == '\t') {
         out->append("\\t");
-      } else if (cp < 0x20 || (cp >= 0x7F && layout_ == JsonLayout::kAsciiIndent2)) {
+      } else if (cp < 0x20 || (cp >= 0x7F && layout_ == JsonLayout::kAsciiIndent2) ||
+                 (escapes_ != nullptr && (*escapes_)() % 4 == 0)) {
         if (cp >= 0x10000) {
           const char32_t v = cp - 0x10000;
           std::snprintf(buf, sizeof buf, "\\u%04x\\u%04x", unsigned(0xD800 + (v >> 10)),
@@ -230,7 +242,7 @@ class JsonPrinter {
     out->push_back('"');
   }
 
-  void Value(const JsonValue& v, int level, std::string* out) const {
+  void Value(const JsonValue& v, int level, std::string* out) {
     switch (v.type) {
       case JsonValue::kNull:
         *out += "null";
@@ -252,7 +264,7 @@ class JsonPrinter {
     }
   }
 
-  void Object(const JsonValue& v, int level, std::string* out) const {
+  void Object(const JsonValue& v, int level, std::string* out) {
     const bool java = layout_ == JsonLayout::kJava;
     if (v.items.empty()) {
       *out += java ? "{ }" : "{}";
@@ -275,7 +287,7 @@ class JsonPrinter {
     *out += '}';
   }
 
-  void Array(const JsonValue& v, int level, std::string* out) const {
+  void Array(const JsonValue& v, int level, std::string* out) {
     const bool java = layout_ == JsonLayout::kJava;
     if (v.items.empty()) {
       *out += java ? "[ ]" : "[]";
@@ -302,6 +314,7 @@ class JsonPrinter {
   }
 
   JsonLayout layout_;
+  std::mt19937* escapes_;
 };
 
 }  // namespace brindlemoor::testing_support
