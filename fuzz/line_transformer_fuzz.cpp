@@ -4,8 +4,14 @@
 //   path writes, and lines cut into pieces anywhere give the same result;
 // - the output grows at most linearly with the source, ends every line with
 //   CR LF and never indents with a TAB;
-// - a source the rewriting finds well-formed gives YAML that yaml-cpp reads.
+// - differential: a source is well-formed to the rewriting exactly when a
+//   reference parser (RapidJSON's reader) accepts it, and then (for UTF-8
+//   text without a repeated key) yaml-cpp loads the YAML to the reference's
+//   data, numbers with their JSON text.
 
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
 #include <cstddef>
@@ -19,6 +25,7 @@
 
 #include "engine/line_transformer.h"
 #include "engine/source_reader.h"
+#include "json_reference.h"
 
 namespace {
 
@@ -26,9 +33,89 @@ using brindlemoor::LineTransformer;
 using brindlemoor::SourceReader;
 using brindlemoor::TextBuffer;
 
-void Fail(const char* what, std::string_view text) {
-  std::fprintf(stderr, "%s: [%.*s]\n", what, static_cast<int>(text.size()), text.data());
-  std::abort();
+using fuzz_support::Fail;
+using fuzz_support::Ref;
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// The rewriting passes other bytes through without judging them, so the
+// comparison with the reference is made on UTF-8 text only.
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    char32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+bool HasRepeatedKey(const Ref& root) {
+  std::vector<const Ref*> work{&root};
+  while (!work.empty()) {
+    const Ref& v = *work.back();
+    work.pop_back();
+    for (std::size_t i = 0; i < v.keys.size(); ++i) {
+      for (std::size_t k = 0; k < i; ++k) {
+        if (v.keys[k] == v.keys[i]) return true;
+      }
+    }
+    for (const Ref& item : v.items) work.push_back(&item);
+  }
+  return false;
+}
+
+// Compares the rewriting's verdict and result with the reference's.
+void CheckAgainstReference(const std::vector<std::string>& lines, const std::string& yaml,
+                           bool well_formed) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  fuzz_support::RefBuilder dom;
+  rapidjson::MemoryStream memory(text.data(), text.size());
+  rapidjson::Reader reader;
+  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+  const rapidjson::ParseResult parsed = reader.Parse<kFlags>(memory, dom);
+  if (!parsed && parsed.Code() == rapidjson::kParseErrorNumberTooBig) return;
+  // The reference takes a NUL for the end of the text and lets lone low
+  // surrogates through.
+  const bool accepted = parsed && text.find('\0') == std::string::npos && !dom.surrogate;
+  if (!IsUtf8(text)) return;
+  if (accepted && !well_formed) Fail("valid JSON found malformed", text);
+  if (!accepted && well_formed) Fail("malformed JSON found well-formed", text);
+  if (!accepted || HasRepeatedKey(dom.root)) return;
+  YAML::Node loaded;
+  try {
+    loaded = YAML::Load("---\r\n" + yaml);
+  } catch (const YAML::DeepRecursion&) {
+    return;  // deeper than the YAML reader goes
+  } catch (const YAML::Exception& e) {
+    Fail(e.what(), yaml);
+  }
+  fuzz_support::Expectations want;
+  want.broad_yaml11 = false;
+  want.numbers_keep_text = true;
+  fuzz_support::CheckSame(loaded, dom.root, yaml, want);
 }
 
 struct Rewritten {
@@ -105,13 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // At most a line of 64 levels' indentation for each source byte.
   if (fast.text.size() > 140 * (total + 1)) Fail("output out of proportion", bytes);
   CheckLines(fast.text);
-  if (fast.problem.empty()) {
-    try {
-      YAML::LoadAll("---\r\n" + fast.text);
-    } catch (const YAML::Exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      Fail("well-formed source, unreadable YAML", fast.text);
-    }
-  }
+  CheckAgainstReference(lines, fast.text, fast.problem.empty());
   return 0;
 }
