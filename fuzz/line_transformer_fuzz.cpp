@@ -188,6 +188,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (fast.text.rfind("\r\n", 0) == 0 && fast.text.substr(2) == pieces.text);
   if (!same) Fail("pieces differ", pieces.text);
   if (pieces.problem != fast.problem) Fail("pieces find another problem", pieces.problem);
+  {
+    // Whole lines in one run, as the command-line tool reads them.
+    std::string run;
+    for (const std::string& line : lines) run += line + "\n";
+    LineTransformer transformer;
+    TextBuffer out;
+    transformer.ConvertLines(run, out);
+    transformer.Finish(out);
+    if (out.view() != fast.text) Fail("a run of lines differs", std::string(out.view()));
+  }
 
   // At most a line of 64 levels' indentation for each source byte.
   if (fast.text.size() > 140 * (total + 1)) Fail("output out of proportion", bytes);

@@ -238,6 +238,16 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   // too little between neighbouring lines to be seen, and computing it for
   // every line would cost a fair share of the run.
   std::uint64_t piece_number = 0;
+  const auto write_or_fail = [&](bool any) {
+    statement_ = RunStatement::kWriteLine;
+    if ((any || write_failed) && !write_produced()) {
+      output_.Close(nullptr);
+      reader_.Close();
+      FailWriting(source, result, err);
+      return false;
+    }
+    return true;
+  };
   while (read == SourceReader::ReadResult::kLine) {
     statement_ = RunStatement::kLineEvents;
     if (events) host_.ProcessEvents();
@@ -245,15 +255,23 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
     if (piece_number++ % 64 == 0) SetProgress(index, reader_.FractionConsumed());
     statement_ = RunStatement::kConvertLine;
     // What a line produces reaches the result in one write.
-    const bool any = transformer_.ConvertPiece(piece, ends_line, produced);
-    statement_ = RunStatement::kWriteLine;
-    if ((any || write_failed) && !write_produced()) {
-      output_.Close(nullptr);
-      reader_.Close();
-      FailWriting(source, result, err);
-      return;
-    }
+    if (!write_or_fail(transformer_.ConvertPiece(piece, ends_line, produced))) return;
     statement_ = RunStatement::kReadLine;
+    if (!events) {
+      // Without events to let through after each line, whole lines go in
+      // runs of as many as the reader holds.
+      std::string_view lines;
+      read = reader_.ReadLines(&lines, &err);
+      while (read == SourceReader::ReadResult::kLine && !lines.empty()) {
+        statement_ = RunStatement::kLineProgress;
+        SetProgress(index, reader_.FractionConsumed());
+        statement_ = RunStatement::kConvertLine;
+        if (!write_or_fail(transformer_.ConvertLines(lines, produced))) return;
+        statement_ = RunStatement::kReadLine;
+        read = reader_.ReadLines(&lines, &err);
+      }
+      if (read != SourceReader::ReadResult::kLine) break;
+    }
     read = reader_.ReadPiece(&piece, &ends_line, &err);
   }
   reader_.Close();

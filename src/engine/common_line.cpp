@@ -1,5 +1,7 @@
 #include "engine/common_line.h"
 
+#include <cstring>
+
 #include "engine/byte_search.h"
 #include "engine/plain_scalar.h"
 
@@ -58,6 +60,22 @@ bool TakeValue(std::string_view value, bool is_string, CommonLine* line) {
 
 }  // namespace
 
+bool PlainKeys::CanWritePlain(std::string_view key) {
+  if (key.empty() || key.size() > kLongest) {
+    return brindlemoor::CanWritePlain(key, ScalarPlace::kBlockKey, false);
+  }
+  const auto first = static_cast<unsigned char>(key.front());
+  const auto last = static_cast<unsigned char>(key.back());
+  Entry& entry = entries_[(key.size() * 31 + first * 7 + last) & 63];
+  if (entry.size == key.size() && std::memcmp(entry.text, key.data(), key.size()) == 0) {
+    return entry.plain;
+  }
+  entry.plain = brindlemoor::CanWritePlain(key, ScalarPlace::kBlockKey, false);
+  entry.size = static_cast<unsigned char>(key.size());
+  std::memcpy(entry.text, key.data(), key.size());
+  return entry.plain;
+}
+
 bool IsJsonWord(std::string_view s) {
   return s == "true" || s == "false" || s == "null" || IsJsonNumber(s);
 }
@@ -67,70 +85,71 @@ bool StartMatters(std::string_view key) {
                              key.substr(0, 3) == "\xEF\xBB\xBF");
 }
 
-CommonLine ParseCommonLine(std::string_view text) {
-  CommonLine line;
+void ParseCommonLine(std::string_view text, PlainKeys& keys, CommonLine* out) {
+  CommonLine& line = *out;
+  line.shape = CommonLine::Shape::kNone;
+  line.comma = false;
   const char* begin = text.data();
   const char* end = begin + text.size();
   while (end > begin && IsBlankByte(end[-1])) --end;
-  if (end == begin) return line;
+  if (end == begin) return;
   if (end[-1] == ',') {
     line.comma = true;
     --end;
     while (end > begin && IsBlankByte(end[-1])) --end;
-    if (end == begin) return {};
+    if (end == begin) return;
   }
   const auto size = static_cast<std::size_t>(end - begin);
   if (size == 1 && (*begin == '{' || *begin == '[' || *begin == '}' || *begin == ']')) {
     const bool opens = *begin == '{' || *begin == '[';
-    if (opens && line.comma) return {};
+    if (opens && line.comma) return;
     line.shape = opens ? CommonLine::Shape::kOpen : CommonLine::Shape::kClose;
     line.object = *begin == '{' || *begin == '}';
-    return line;
+    return;
   }
   // A bare value is only a JSON number or literal, which holds no
   // punctuation or blank.
   if (*begin != '"') {
-    if (!TakeValue(text.substr(0, size), false, &line)) return {};
-    line.shape = CommonLine::Shape::kItem;
-    return line;
+    if (TakeValue(text.substr(0, size), false, &line)) line.shape = CommonLine::Shape::kItem;
+    return;
   }
   const std::size_t quote = FindEitherByte<'"', '\\'>(begin, 1, size);
-  if (quote == size || begin[quote] != '"') return {};
+  if (quote == size || begin[quote] != '"') return;
   const std::string_view first(begin + 1, quote - 1);
   const char* p = begin + quote + 1;
   while (p < end && IsBlankByte(*p)) ++p;
   if (p == end) {
-    if (!TakeValue(first, true, &line)) return {};
-    line.shape = CommonLine::Shape::kItem;
-    return line;
+    if (TakeValue(first, true, &line)) line.shape = CommonLine::Shape::kItem;
+    return;
   }
-  if (*p != ':') return {};
+  if (*p != ':') return;
   ++p;
   while (p < end && IsBlankByte(*p)) ++p;
-  if (p == end) return {};
+  if (p == end) return;
   line.key = first;
-  line.key_plain = CanWritePlain(first, ScalarPlace::kBlockKey, false);
+  line.key_plain = keys.CanWritePlain(first);
   if (*p == '"') {
     // The value's closing quotation mark ends the line, and nothing between
     // could end the literal earlier.
     if (end - p < 2 || end[-1] != '"' ||
         HasEitherByte<'"', '\\'>(p, 1, static_cast<std::size_t>(end - p - 1))) {
-      return {};
+      return;
     }
-    if (!TakeValue(std::string_view(p + 1, end - p - 2), true, &line)) return {};
-    line.shape = CommonLine::Shape::kMember;
-    return line;
+    if (TakeValue(std::string_view(p + 1, end - p - 2), true, &line)) {
+      line.shape = CommonLine::Shape::kMember;
+    }
+    return;
   }
   if (*p == '{' || *p == '[') {
     line.object = *p == '{';
     line.closed = end - p == 2 && p[1] == (line.object ? '}' : ']');
-    if ((end - p != 1 && !line.closed) || (line.comma && !line.closed)) return {};
+    if ((end - p != 1 && !line.closed) || (line.comma && !line.closed)) return;
     line.shape = CommonLine::Shape::kKeyOpens;
-    return line;
+    return;
   }
-  if (!TakeValue(std::string_view(p, end - p), false, &line)) return {};
-  line.shape = CommonLine::Shape::kMember;
-  return line;
+  if (TakeValue(std::string_view(p, end - p), false, &line)) {
+    line.shape = CommonLine::Shape::kMember;
+  }
 }
 
 }  // namespace brindlemoor

@@ -31,9 +31,25 @@ struct CommonLine {
   std::string_view value;        // kMember, kItem: a string's content or the word
 };
 
+// Whether keys may stand bare, remembered for the short keys a file repeats
+// on every record, which then are not checked again.
+class PlainKeys {
+ public:
+  bool CanWritePlain(std::string_view key);
+
+ private:
+  static constexpr std::size_t kLongest = 30;
+  struct Entry {
+    unsigned char size = 0xFF;  // none yet
+    bool plain = false;
+    char text[kLongest];
+  };
+  Entry entries_[64];
+};
+
 // Recognises `line`, given without its indentation (which must not be
-// blank only).
-CommonLine ParseCommonLine(std::string_view line);
+// blank only), into `*out`. Only `shape` is set when it is kNone.
+void ParseCommonLine(std::string_view line, PlainKeys& keys, CommonLine* out);
 
 // Whether `key`, which may stand bare elsewhere, needs another look at the
 // start of a line, where "---", "..." and U+FEFF mean something else.

@@ -71,6 +71,47 @@ void LineTransformer::Finish(std::string& out) {
   out.append(scratch_.view());
 }
 
+bool LineTransformer::ConvertLines(std::string_view lines, TextBuffer& out) {
+  const std::size_t size_before = out.size();
+  const char* p = lines.data();
+  const std::size_t n = lines.size();
+  std::size_t start = 0;
+  layout_.SetOutput(&out);
+  while (start < n) {
+    const std::size_t end = FindEitherByte<'\n', '\r'>(p, start, n);
+    const std::string_view line(p + start, end - start);
+    // A common line goes straight to the layout; any other the long way.
+    if (!ConvertCommonLineAlone(line)) ConvertPiece(line, true, out);
+    if (end == n) break;
+    start = end + 1;
+    if (p[end] == '\r' && start < n && p[start] == '\n') ++start;
+  }
+  return out.size() != size_before;
+}
+
+// A whole common line on its own, the way ConvertPiece takes it: false, with
+// nothing changed, when ConvertPiece must take the line.
+bool LineTransformer::ConvertCommonLineAlone(std::string_view line) {
+  if (!short_cuts_ || !at_line_start_ || indent_continues_ || scan_ != Scan::kBetween) {
+    return false;
+  }
+  const std::size_t indent = LeadingBlanks(line);
+  if (indent == line.size()) return false;
+  ParseCommonLine(line.substr(indent), plain_keys_, &common_);
+  if (common_.shape == CommonLine::Shape::kNone) return false;
+  layout_.BeginLine(line_number_ + 1, indent);
+  if (!ApplyParsedLine()) {
+    layout_.BeginLine(line_number_, 0);
+    return false;
+  }
+  ++line_number_;
+  last_punct_ = 0;
+  piece_ended_blank_ = false;
+  layout_.EndLine();
+  layout_.HoldAcrossPieces();
+  return true;
+}
+
 bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out) {
   const std::size_t size_before = out.size();
   layout_.SetOutput(&out);
@@ -90,7 +131,7 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
     piece_ended_blank_ = false;
     indent_continues_ = i == n && !ends_line;
     if (short_cuts_ && ends_line && scan_ == Scan::kBetween && i < n &&
-        ApplyCommonLine(ParseCommonLine(piece.substr(i)))) {
+        ApplyCommonLine(piece.substr(i))) {
       layout_.EndLine();
       layout_.HoldAcrossPieces();
       return out.size() != size_before;
@@ -220,7 +261,13 @@ void LineTransformer::Finish(TextBuffer& out) {
 }
 
 // A common line, handed to the layout without the token by token reading.
-bool LineTransformer::ApplyCommonLine(const CommonLine& line) {
+bool LineTransformer::ApplyCommonLine(std::string_view text) {
+  ParseCommonLine(text, plain_keys_, &common_);
+  return ApplyParsedLine();
+}
+
+bool LineTransformer::ApplyParsedLine() {
+  const CommonLine& line = common_;
   switch (line.shape) {
     case CommonLine::Shape::kNone:
       return false;

@@ -43,6 +43,10 @@ class LineTransformer {
   bool ConvertLine(std::string_view line, TextBuffer& out);
   bool ConvertLine(std::string_view line, std::string& out);
 
+  // Whole lines, each ended by CR LF, LF or CR (as SourceReader::ReadLines
+  // gives them), rewritten one after the other.
+  bool ConvertLines(std::string_view lines, TextBuffer& out);
+
   // The same for a piece of a line: `ends_line` is false when the line
   // continues in the next piece.
   bool ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out);
@@ -74,8 +78,11 @@ class LineTransformer {
     kBlockCommentStar, // inside a "/* */" comment, right after a "*"
   };
 
-  // The short cuts, for a whole line.
-  bool ApplyCommonLine(const CommonLine& line);
+  // The short cuts, for a whole line without its indentation; the line in
+  // common_ once parsed.
+  bool ApplyCommonLine(std::string_view text);
+  bool ApplyParsedLine();
+  bool ConvertCommonLineAlone(std::string_view line);
   std::size_t ScanString(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBareWord(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBlockComment(const char* p, std::size_t i, std::size_t n);
@@ -99,6 +106,8 @@ class LineTransformer {
   bool word_after_blank_ = false;
   bool piece_ended_blank_ = false;  // the line's last piece so far ended in a blank
   TextBuffer scratch_;  // output of the std::string entry points
+  CommonLine common_;   // the current line's shape, when it is a common one
+  PlainKeys plain_keys_;
 };
 
 }  // namespace brindlemoor

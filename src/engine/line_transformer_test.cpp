@@ -20,17 +20,24 @@ struct Result {
 };
 
 // Rewrites `source` (lines without terminators): with the short cuts, without
-// them, and with every line cut into pieces at random points. All three must
-// write the same text and find the same problem.
+// them, all lines in one run (as the command-line tool reads them), and with
+// every line cut into pieces at random points. All must write the same text
+// and find the same problem.
 Result Rewrite(const Lines& source, bool in_pieces = true, unsigned seed = 1) {
   std::mt19937 rng(seed);
-  Result results[3];
-  const int ways = in_pieces ? 3 : 2;
+  Result results[4];
+  const int ways = in_pieces ? 4 : 3;
+  const char* const kWays[] = {"", "without short cuts", "in one run", "in pieces"};
   for (int way = 0; way < ways; ++way) {
     LineTransformer transformer(way != 1);
     TextBuffer out;
-    for (const std::string& line : source) {
-      if (way != 2 || line.size() < 2) {
+    if (way == 2) {
+      std::string run;
+      for (const std::string& line : source) run += line + "\n";
+      transformer.ConvertLines(run, out);
+    }
+    for (const std::string& line : way == 2 ? Lines{} : source) {
+      if (way != 3 || line.size() < 2) {
         transformer.ConvertLine(line, out);
         continue;
       }
@@ -50,9 +57,8 @@ Result Rewrite(const Lines& source, bool in_pieces = true, unsigned seed = 1) {
     }
   }
   for (int way = 1; way < ways; ++way) {
-    EXPECT_EQ(results[way].text, results[0].text) << (way == 1 ? "without short cuts" : "in pieces");
-    EXPECT_EQ(results[way].problem, results[0].problem)
-        << (way == 1 ? "without short cuts" : "in pieces");
+    EXPECT_EQ(results[way].text, results[0].text) << kWays[way];
+    EXPECT_EQ(results[way].problem, results[0].problem) << kWays[way];
   }
   return results[0];
 }

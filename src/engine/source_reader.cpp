@@ -408,6 +408,33 @@ SourceReader::ReadResult SourceReader::ReadPiece(std::string_view* piece, bool* 
   return Read(piece, ends_line, kMaxPiece, err);
 }
 
+SourceReader::ReadResult SourceReader::ReadLines(std::string_view* lines, std::string* err) {
+  *lines = {};
+  if (finished_ || (fd_ < 0 && stream_ == nullptr)) return ReadResult::kEnd;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const char* data = text_.get();
+    // The last terminator that surely ends a line: an LF, or a CR that is
+    // not the buffer's last byte, where it may be the first half of CR LF.
+    std::size_t end = text_len_;
+    while (end > pos_) {
+      const char c = data[end - 1];
+      if (c == '\n' || (c == '\r' && (end < text_len_ || at_eof_))) break;
+      --end;
+    }
+    if (end > pos_) {
+      *lines = std::string_view(data + pos_, end - pos_);
+      pos_ = end;
+      scan_from_ = pos_;
+      window_valid_ = false;
+      delivered_ = true;
+      return ReadResult::kLine;
+    }
+    if (at_eof_ || attempt == 1) break;
+    if (!Fill(err)) return ReadResult::kError;
+  }
+  return ReadResult::kLine;
+}
+
 SourceReader::ReadResult SourceReader::Read(std::string_view* line, bool* ends_line,
                                             std::size_t max, std::string* err) {
   if (finished_ || (fd_ < 0 && stream_ == nullptr)) return ReadResult::kEnd;

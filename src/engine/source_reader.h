@@ -74,6 +74,13 @@ class SourceReader {
   static constexpr std::size_t kMaxPiece = 1u << 20;
   ReadResult ReadPiece(std::string_view* piece, bool* ends_line, std::string* err);
 
+  // As many whole lines as the buffer holds, with their terminators, in one
+  // run: LineTransformer::ConvertLines takes them apart again. An empty run
+  // means the buffer holds no whole line (a long one, or the source's last):
+  // then ReadPiece gives the next piece. Lines come out as ReadPiece would
+  // give them.
+  ReadResult ReadLines(std::string_view* lines, std::string* err);
+
   void Close();
 
   // Reads every line of the file at `path` (mark test included).

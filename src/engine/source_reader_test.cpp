@@ -229,6 +229,28 @@ TEST_F(SourceReaderTest, MixedTerminatorsOverManyRefills) {
   std::string_view line;
   while (reader_.ReadLine(&line, &err) == SourceReader::ReadResult::kLine) lines.emplace_back(line);
   EXPECT_EQ(lines, expected);
+
+  // Runs of whole lines, taken apart at their terminators, and pieces where
+  // a run holds none: the same lines again.
+  ASSERT_TRUE(reader_.Open(Write("mixed", text), &err)) << err;
+  lines.clear();
+  for (;;) {
+    std::string_view run;
+    ASSERT_NE(reader_.ReadLines(&run, &err), SourceReader::ReadResult::kError) << err;
+    if (run.empty()) {
+      bool ends_line = false;
+      if (reader_.ReadPiece(&line, &ends_line, &err) != SourceReader::ReadResult::kLine) break;
+      lines.emplace_back(line);
+      continue;
+    }
+    ASSERT_TRUE(run.back() == '\n' || run.back() == '\r');
+    for (std::size_t start = 0; start < run.size();) {
+      const std::size_t end = run.find_first_of("\r\n", start);
+      lines.emplace_back(run.substr(start, end - start));
+      start = end + 1 + (run[end] == '\r' && end + 1 < run.size() && run[end + 1] == '\n');
+    }
+  }
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SourceReaderTest, TenMegabyteSingleLine) {
