@@ -1,10 +1,12 @@
 // Speed of the line rewriting on generated JSON of the shape most files have:
 // a list of records, each with scalars, a list of tags, a nested object and a
-// list of objects; once pretty-printed (one member per line) and once
-// minified on a single line, which the rewriting takes in pieces.
+// list of objects; once pretty-printed (one member per line, taken in runs of
+// whole lines as the command-line tool reads them) and once minified on a
+// single line, which the rewriting takes in pieces.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -104,19 +106,41 @@ std::vector<Piece> SplitPieces(const std::string& text) {
   return pieces;
 }
 
+// Runs of whole lines of about 64 KiB, as the reader holds them.
+std::vector<std::string_view> SplitRuns(const std::string& text) {
+  std::vector<std::string_view> runs;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', std::min(text.size(), start + (64u << 10)));
+    end = end == std::string::npos ? text.size() : end + 1;
+    runs.emplace_back(text.data() + start, end - start);
+    start = end;
+  }
+  return runs;
+}
+
 void Convert(benchmark::State& state, bool pretty) {
   const std::string document = MakeDocument(pretty);
   const std::vector<Piece> pieces = SplitPieces(document);
+  const std::vector<std::string_view> runs = SplitRuns(document);
   LineTransformer transformer;
   TextBuffer out;
   std::size_t produced = 0;
   for (auto _ : state) {
     transformer.ResetNesting();
-    for (const Piece& piece : pieces) {
-      transformer.ConvertPiece(piece.text, piece.ends_line, out);
-      // A writer takes the text after each line.
-      produced = out.size();
-      out.Clear();
+    if (pretty) {
+      for (const std::string_view run : runs) {
+        transformer.ConvertLines(run, out);
+        // A writer takes the text after each run.
+        produced = out.size();
+        out.Clear();
+      }
+    } else {
+      for (const Piece& piece : pieces) {
+        transformer.ConvertPiece(piece.text, piece.ends_line, out);
+        produced = out.size();
+        out.Clear();
+      }
     }
     transformer.Finish(out);
     out.Clear();
