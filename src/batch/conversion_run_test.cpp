@@ -456,15 +456,6 @@ TEST_F(ConversionRunTest, ExactConversion) {
   EXPECT_EQ(Get(Path("bad.yml")), "earlier result");
 }
 
-// The names in the test folder (no temporary file may stay behind).
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST_F(ConversionRunTest, ExactRefusalAfterTenMegabytesKeepsTheEarlierResult) {
   host_.options.exact = true;
@@ -482,7 +473,7 @@ TEST_F(ConversionRunTest, ExactRefusalAfterTenMegabytesKeepsTheEarlierResult) {
   EXPECT_EQ(host_.failures[0].description,
             source + ": line " + std::to_string(lines + 1) + ", column 12: trailing comma");
   EXPECT_EQ(Get(Path("big.yml")), "earlier result");
-  EXPECT_EQ(NamesIn(temp_.path()), (std::vector<std::string>{"big.json", "big.yml"}));
+  EXPECT_EQ(testing::NamesIn(temp_.path()), (std::vector<std::string>{"big.json", "big.yml"}));
 }
 
 TEST_F(ConversionRunTest, ExactWriteFailureThroughALinkLeavesNothingBehind) {
@@ -496,7 +487,7 @@ TEST_F(ConversionRunTest, ExactWriteFailureThroughALinkLeavesNothingBehind) {
   EXPECT_EQ(host_.failures[0].statement, StatementNumber(RunStatement::kWriteExact));
   EXPECT_TRUE(host_.converted.empty());
   EXPECT_TRUE(fs::is_symlink(Path("a.yml")));
-  EXPECT_EQ(NamesIn(temp_.path()), (std::vector<std::string>{"a.json", "a.yml"}));
+  EXPECT_EQ(testing::NamesIn(temp_.path()), (std::vector<std::string>{"a.json", "a.yml"}));
 }
 
 // A result that is a link: the file it leads to is replaced, the link stays.
@@ -512,7 +503,7 @@ TEST_F(ConversionRunTest, ExactResultThroughALinkReplacesTheLinkedFile) {
   EXPECT_EQ(Get(real), kYaml);
   EXPECT_EQ(fs::status(real).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(NamesIn(Path("elsewhere")), std::vector<std::string>{"real.yml"});
+  EXPECT_EQ(testing::NamesIn(Path("elsewhere")), std::vector<std::string>{"real.yml"});
 }
 
 TEST_F(ConversionRunTest, ExactFailedWriteKeepsTheEarlierResult) {
@@ -537,7 +528,7 @@ TEST_F(ConversionRunTest, ExactFailedWriteKeepsTheEarlierResult) {
   EXPECT_EQ(host_.failures[0].description,
             "Cannot write \"" + Path("a.yml") + "\": File too large");
   EXPECT_EQ(Get(Path("a.yml")), "earlier result");
-  EXPECT_EQ(NamesIn(temp_.path()), (std::vector<std::string>{"a.json", "a.yml"}));
+  EXPECT_EQ(testing::NamesIn(temp_.path()), (std::vector<std::string>{"a.json", "a.yml"}));
 }
 
 TEST_F(ConversionRunTest, ExactToStandardOutputWritesNothingForRefusedJson) {

@@ -22,14 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class StagedResultTest : public ::testing::Test {
  protected:
@@ -48,7 +40,7 @@ TEST_F(StagedResultTest, TheEarlierResultStaysUntilTheCommit) {
   EXPECT_EQ(testing::ReadFileBytes(result_), "earlier");
   ASSERT_TRUE(staged.Commit(&err)) << err;
   EXPECT_EQ(testing::ReadFileBytes(result_), "new");
-  EXPECT_EQ(NamesIn(temp_.path()), std::vector<std::string>{"r.yml"});
+  EXPECT_EQ(testing::NamesIn(temp_.path()), std::vector<std::string>{"r.yml"});
 }
 
 TEST_F(StagedResultTest, AbandonedLeavesNothing) {
@@ -58,7 +50,7 @@ TEST_F(StagedResultTest, AbandonedLeavesNothing) {
     ASSERT_TRUE(staged.Open(result_, &err)) << err;
     ASSERT_TRUE(staged.Write("half", &err)) << err;
   }
-  EXPECT_TRUE(NamesIn(temp_.path()).empty());
+  EXPECT_TRUE(testing::NamesIn(temp_.path()).empty());
 }
 
 // The process is killed while its result is being written.
@@ -77,7 +69,7 @@ TEST_F(StagedResultTest, AKilledProcessLeavesNoTemporaryFile) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  EXPECT_EQ(NamesIn(temp_.path()), std::vector<std::string>{"r.yml"});
+  EXPECT_EQ(testing::NamesIn(temp_.path()), std::vector<std::string>{"r.yml"});
   EXPECT_EQ(testing::ReadFileBytes(result_), "earlier");
 }
 

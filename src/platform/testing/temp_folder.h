@@ -4,12 +4,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace brindlemoor::testing {
 
@@ -54,6 +56,16 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The names in `folder`, sorted (to see that no temporary file stayed).
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The bytes of the file at `path` ("" when it cannot be read).
 inline std::string ReadFileBytes(const std::string& path) {
