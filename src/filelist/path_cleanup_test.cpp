@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace brindlemoor {
 namespace {
 
@@ -10,6 +12,9 @@ struct CleanupCase {
   char separator;
   const char* expected;
 };
+
+// Lets test listings show the path rather than the bytes of the struct.
+void PrintTo(const CleanupCase& c, std::ostream* out) { *out << '"' << c.path << '"'; }
 
 class CollapseBackslashesTest : public ::testing::TestWithParam<CleanupCase> {};
 
