@@ -20,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +38,7 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_text.h"
 #include "platform/testing/fakes.h"
+#include "platform/testing/no_free_file_descriptors.h"
 #include "samples/sample_files.h"
 
 namespace brindlemoor {
@@ -50,6 +49,7 @@ using testing::FakeFolderOpener;
 using testing::FakeMessageBoxes;
 using testing::InMemorySettings;
 using testing::TempFolder;
+using testing::NoFreeFileDescriptors;
 
 const std::string kEmail = BRINDLEMOOR_SUPPORT_EMAIL;
 QString g_home;  // the test's home folder, with a Desktop folder in it
@@ -68,25 +68,6 @@ class RecordingSettings : public InMemorySettings {
   }
   std::vector<std::pair<std::string, std::string>> writes;
   std::string unreadable;
-};
-
-// Lowers the limit of open files so that no further folder can be opened.
-class NoFreeFileDescriptors {
- public:
-  NoFreeFileDescriptors() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowest_free = ::dup(0);
-    ::close(lowest_free);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
-    ::setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~NoFreeFileDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-  NoFreeFileDescriptors(const NoFreeFileDescriptors&) = delete;
-  NoFreeFileDescriptors& operator=(const NoFreeFileDescriptors&) = delete;
-
- private:
-  rlimit saved_{};
 };
 
 std::string Report(const std::string& description, const std::string& procedure, int line) {

@@ -1,7 +1,6 @@
 #include "filelist/folder_scan.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +13,13 @@
 
 #include "filelist/test_tree.h"
 #include "platform/error_report.h"
+#include "platform/testing/no_free_file_descriptors.h"
 
 namespace brindlemoor {
 namespace {
 
 using testing_support::TestTree;
+using testing::NoFreeFileDescriptors;
 using Strings = std::vector<std::string>;
 
 Strings InTree(const TestTree& tree, const Strings& relative) {
@@ -140,23 +141,6 @@ TEST(GetSubDirectories2016, UnreadableFoldersAreDropped) {
   }
   EXPECT_EQ(folders, InTree(tree, {"A/", "A/B/", "A/B/D/"}));
 }
-
-// Lowers the limit of open files so that no further folder can be opened.
-class NoFreeFileDescriptors {
- public:
-  NoFreeFileDescriptors() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowest_free = ::dup(0);
-    ::close(lowest_free);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(lowest_free);
-    ::setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~NoFreeFileDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
 
 TEST(GetSubDirectories2016, OtherListingFailuresAreReportedAndTheFolderStays) {
   TestTree tree;
