@@ -3,8 +3,7 @@
 // alone: "key": value, a list item that is a scalar, "key": { and "key": [
 // (or their empty forms), and a lone brace or bracket, each maybe followed
 // by a comma. Keys and string values hold no escapes. Whether each text may
-// stand bare in YAML is worked out here too, as it needs nothing but the
-// text: this work can be done ahead of the layout, on another thread.
+// stand bare in YAML is worked out here too, as it needs nothing but the text.
 
 #include <cstddef>
 #include <string_view>

@@ -12,6 +12,11 @@ namespace {
 // readers; longer keys are written in the explicit "? key" form.
 constexpr std::size_t kImplicitKeyLimit = 1024;
 
+// Indentation is mostly a few levels deep, which a copy from this row of
+// spaces covers without a library call.
+constexpr char kSpaces[] = "                                ";  // 32
+constexpr std::size_t kRowOfSpaces = sizeof kSpaces - 1;
+
 std::size_t CodePoints(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -275,9 +280,8 @@ bool YamlLayout::MemberLine(const CommonLine& line) {
   frame.empty = false;
   const std::string_view value = line.value;
   const bool is_null = !line.value_is_string && value == "null";
-  if (line.value_plain && markers == 0 && column < 32) {
+  if (line.value_plain && markers == 0 && column <= std::int64_t{kRowOfSpaces}) {
     // The common line in one piece of room: indentation, key, value.
-    static constexpr char kSpaces[] = "                                ";  // 32
     const auto indent = static_cast<std::size_t>(column);
     const std::size_t value_size = is_null ? 0 : 1 + value.size();
     char* p = out_->Grow(indent + key.size() + 1 + value_size + 2);
@@ -440,12 +444,11 @@ void YamlLayout::Value(TokenText& text, Scalar kind) {
     if (frame.empty) StartFirstItem(frame);
     const std::int64_t column = head_ ? head_column_ : frame.column;
     const std::int64_t markers = (head_ ? head_markers_ : 0) + 1;
+    WriteSpaces(column);
     if (is_null) {
-      WriteSpaces(column);
       WriteMarkers(markers - 1);
       Write(kind.spaced ? "- " : "-");
     } else {
-      WriteSpaces(column);
       WriteMarkers(markers);
       WriteScalar(text, kind, ScalarPlace::kBlockValue, false);
     }
@@ -684,12 +687,9 @@ void YamlLayout::WriteLineEnd() { Write("\r\n"); }
 
 void YamlLayout::WriteSpaces(std::int64_t count) {
   if (count <= 0) return;
-  // Indentation is mostly a few levels deep, which a copy from a row of
-  // spaces covers without a library call.
-  static constexpr char kSpaces[] = "                                ";  // 32
   const auto n = static_cast<std::size_t>(count);
   char* p = out_->Grow(n);
-  if (n < sizeof kSpaces) {
+  if (n <= kRowOfSpaces) {
     CopyBytes(p, kSpaces, n);
   } else {
     std::memset(p, ' ', n);
