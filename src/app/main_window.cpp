@@ -442,9 +442,12 @@ AddCommandHost MainWindow::MakeAddCommandHost() {
                         services_.dialogs,
                         services_.settings,
                         [this](Pointer pointer) {
-                          // A command that runs while a conversion lets
-                          // events through leaves the run's hourglass.
-                          if (!run_.ConversionBusy()) SetPointer(pointer);
+                          if (pointer == Pointer::Hourglass) {
+                            ++adds_holding_hourglass_;
+                          } else if (adds_holding_hourglass_ > 0) {
+                            --adds_holding_hourglass_;
+                          }
+                          ShowPointer(pointer);
                         },
                         [this] { ProcessEvents(); },
                         [this](const std::string& report_text) { ShowErrorReport(report_text); },
@@ -483,10 +486,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::PointerFeedback(Pointer value) {
   if (pointer_ == Pointer::Hourglass) return;  // nothing replaces the hourglass
-  SetPointer(value);
+  ShowPointer(value);
 }
 
 void MainWindow::SetPointer(Pointer pointer) {
+  run_holds_hourglass_ = pointer == Pointer::Hourglass;
+  ShowPointer(pointer);
+}
+
+void MainWindow::ShowPointer(Pointer pointer) {
+  if (run_holds_hourglass_ || adds_holding_hourglass_ > 0) pointer = Pointer::Hourglass;
   if (pointer == pointer_) return;
   pointer_ = pointer;
   ApplyPointer();

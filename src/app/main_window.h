@@ -115,6 +115,8 @@ class MainWindow : public QWidget, public ConversionHost {
 
   // Pointer feedback: `value` unless the hourglass shows.
   void PointerFeedback(Pointer value);
+  // Shows `pointer`, or the hourglass while a run or an add command holds it.
+  void ShowPointer(Pointer pointer);
   void ApplyPointer();
   void ApplyListPointer();
 
@@ -131,6 +133,10 @@ class MainWindow : public QWidget, public ConversionHost {
   std::string application_title_;
   std::string last_folder_dot_;
   Pointer pointer_ = Pointer::Normal;
+  // A run and "Add All" (which lets events through while it scans) can each
+  // start while the other works; the hourglass stays until both are done.
+  bool run_holds_hourglass_ = false;
+  int adds_holding_hourglass_ = 0;
   std::optional<QCursor> hand_cursor_;
   double progress_value_ = 0;
   // Handlers that let events through while they work; closing the window

@@ -995,6 +995,35 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.CurrentPointer(), Pointer::Normal);
   }
 
+  // A run started while "Add All" scans leaves the scan's hourglass in place
+  // when it ends, so rows still cannot be removed until the scan is done.
+  void runningDuringAFolderScanKeepsTheHourglass() {
+    Rig rig;
+    TempFolder work;
+    const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
+    const std::string added = work.MakeFile("more/deeper/b.json");
+    rig.settings.values["Option1"] = "False";
+    rig.settings.values["Option2"] = "True";
+    MainWindow& window = rig.Load();
+    rig.AddRows({ToQString(source)});
+    rig.dialogs.folder_answers.push_back(work / "more");
+    bool ran_during_scan = false;
+    rig.on_process_events = [&] {
+      if (ran_during_scan || window.CurrentPointer() != Pointer::Hourglass) return;
+      ran_during_scan = true;
+      rig.Find<QPushButton>("PushButton7")->click();
+      QCOMPARE(window.CurrentPointer(), Pointer::Hourglass);
+      rig.SelectRow(0);
+      QTest::keyClick(rig.List(), Qt::Key_Delete);
+      QCOMPARE(rig.Rows(), QStringList({ToQString(source)}));
+    };
+    rig.Find<QPushButton>("PushButton9")->click();
+    QVERIFY(ran_during_scan);
+    QCOMPARE(rig.boxes.Texts(), std::vector<std::string>{"Done."});
+    QCOMPARE(rig.Rows(), QStringList({ToQString(source), ToQString(added)}));
+    QCOMPARE(window.CurrentPointer(), Pointer::Normal);
+  }
+
   // Closing the window during a run ends the program at once: the results
   // already written stay, nothing more is converted and the settings file
   // is left as it was. The window runs in a process of its own, started
