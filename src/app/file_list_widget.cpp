@@ -131,7 +131,8 @@ void FileListWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void FileListWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFilePaths(event->mimeData()).isEmpty()) {
+  drag_holds_files_ = !DroppedFilePaths(event->mimeData()).isEmpty();
+  if (drag_holds_files_) {
     event->acceptProposedAction();
   } else {
     event->ignore();  // not a list of files: no drop here
@@ -139,7 +140,7 @@ void FileListWidget::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void FileListWidget::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedFilePaths(event->mimeData()).isEmpty()) {
+  if (drag_holds_files_) {
     event->acceptProposedAction();
   } else {
     event->ignore();

@@ -71,6 +71,9 @@ class FileListWidget : public QTreeWidget, public FileListItems {
   bool list_mouse_down_ = false;
   // The row that carries the dragged text; invalid once that row is gone.
   QPersistentModelIndex drag_item_;
+  // Whether the drag now over the list carries files: judged once when it
+  // enters, as reading its addresses may ask the program it comes from.
+  bool drag_holds_files_ = false;
 };
 
 }  // namespace brindlemoor
