@@ -513,16 +513,11 @@ TEST_F(ConversionRunTest, ExactFailedWriteKeepsTheEarlierResult) {
   json += "1]";
   AddSource("a.json", json);
   Put("a.yml", "earlier result");
-  // Files may not grow past 64 KiB: the write fails as on a full disk.
-  struct rlimit old_limit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 64 * 1024;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  run_.PushButton7_Click();
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  {
+    // Files may not grow past 64 KiB: the write fails as on a full disk.
+    FileSizeLimit limit(64 * 1024);
+    run_.PushButton7_Click();
+  }
   ASSERT_EQ(host_.failures.size(), 1u);
   EXPECT_EQ(host_.failures[0].reason, "File too large");
   EXPECT_EQ(host_.failures[0].description,
