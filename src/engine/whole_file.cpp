@@ -36,18 +36,4 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
   return true;
 }
 
-bool ReadWholeStream(std::istream& in, const std::string& name, std::string* bytes,
-                     std::string* err) {
-  bytes->clear();
-  char buffer[64 * 1024];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes->append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    *err = name + ": read error";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace brindlemoor

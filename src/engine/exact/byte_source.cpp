@@ -75,7 +75,6 @@ bool FileByteSource::Open(const std::string& path, std::string* err) {
     return false;
   }
   seekable_ = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
-  if (S_ISREG(st.st_mode)) size_hint_ = static_cast<std::size_t>(st.st_size);
   return true;
 }
 

@@ -74,13 +74,10 @@ class FileByteSource : public ByteSource {
   bool Open(const std::string& path, std::string* err);
   bool Read(char* data, std::size_t size, std::size_t* got, std::string* err) override;
   bool Rewind(std::string* err) override;
-  // The file's size when it is a regular file, else 0 (for progress).
-  std::size_t SizeHint() const { return size_hint_; }
 
  private:
   int fd_ = -1;
   bool seekable_ = false;
-  std::size_t size_hint_ = 0;
   Spool spool_;
   std::size_t replay_at_ = 0;  // while replaying the spool
   bool replaying_ = false;
