@@ -219,16 +219,10 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   TextBuffer& produced = direct != nullptr ? *direct : produced_;
   bool write_failed = false;
   const auto write_produced = [&] {
-    if (write_failed) {
-      produced.Clear();
-      return false;
+    if (!write_failed) {
+      write_failed = !(direct != nullptr ? output_.Commit(&err) : output_.Write(produced.view(), &err));
     }
-    if (direct != nullptr) {
-      write_failed = !output_.Commit(&err);
-    } else {
-      write_failed = !output_.Write(produced_.view(), &err);
-      produced_.Clear();
-    }
+    if (write_failed || direct == nullptr) produced.Clear();
     return !write_failed;
   };
   // A string too long to hold in memory is passed on while it is written.
@@ -238,15 +232,13 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   // too little between neighbouring lines to be seen, and computing it for
   // every line would cost a fair share of the run.
   std::uint64_t piece_number = 0;
-  const auto write_or_fail = [&](bool any) {
+  const auto write_or_fail = [&] {
     statement_ = RunStatement::kWriteLine;
-    if ((any || write_failed) && !write_produced()) {
-      output_.Close(nullptr);
-      reader_.Close();
-      FailWriting(source, result, err);
-      return false;
-    }
-    return true;
+    if (write_produced()) return true;
+    output_.Close(nullptr);
+    reader_.Close();
+    FailWriting(source, result, err);
+    return false;
   };
   while (read == SourceReader::ReadResult::kLine) {
     statement_ = RunStatement::kLineEvents;
@@ -255,7 +247,8 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
     if (piece_number++ % 64 == 0) SetProgress(index, reader_.FractionConsumed());
     statement_ = RunStatement::kConvertLine;
     // What a line produces reaches the result in one write.
-    if (!write_or_fail(transformer_.ConvertPiece(piece, ends_line, produced))) return;
+    transformer_.ConvertPiece(piece, ends_line, produced);
+    if (!write_or_fail()) return;
     statement_ = RunStatement::kReadLine;
     if (!events) {
       // Without events to let through after each line, whole lines go in
@@ -266,7 +259,8 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
         statement_ = RunStatement::kLineProgress;
         SetProgress(index, reader_.FractionConsumed());
         statement_ = RunStatement::kConvertLine;
-        if (!write_or_fail(transformer_.ConvertLines(lines, produced))) return;
+        transformer_.ConvertLines(lines, produced);
+        if (!write_or_fail()) return;
         statement_ = RunStatement::kReadLine;
         read = reader_.ReadLines(&lines, &err);
       }
@@ -282,12 +276,7 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   }
   statement_ = RunStatement::kConvertLine;
   transformer_.Finish(produced);
-  statement_ = RunStatement::kWriteLine;
-  if (!write_produced()) {
-    output_.Close(nullptr);
-    FailWriting(source, result, err);
-    return;
-  }
+  if (!write_or_fail()) return;
   if (const auto& problem = transformer_.problem()) {
     host_.ReportWarning(source, "line " + std::to_string(problem->line) +
                                     ": not well-formed JSON (" + problem->reason +
