@@ -45,7 +45,8 @@ std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* parent, const QString& pro
     label->setObjectName(QStringLiteral("prompt"));
     column->insertWidget(0, label);
   } else {
-    dialog->setWindowTitle(prompt);
+    // The title stays; the prompt takes the place of the "Look in:" label.
+    dialog->setLabelText(QFileDialog::LookIn, prompt);
   }
   return dialog;
 }
