@@ -55,7 +55,7 @@ check 'data|out|two words' brindlemoor-cli -o ''
 check 'data/sub' brindlemoor-cli a.json --output-dir data/
 check 'out' brindlemoor-cli --output-dir = o
 # Numbers after -j.
-check "$(seq 0 "$(_ncpus)" | paste -sd'|')" brindlemoor-cli -j ''
+check "$(seq 0 "$(_ncpus)" | LC_ALL=C sort | paste -sd'|')" brindlemoor-cli -j ''
 check '' brindlemoor-cli --version ''
 # Options by prefix; after "--" a word that starts with "-" is a PATH.
 check '--jobs=' brindlemoor-cli --j
