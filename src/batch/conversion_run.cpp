@@ -112,22 +112,7 @@ void ConversionRun::PushButton7_Click() {
   const int count = host_.ItemCount();
   for (int index = 1; index <= count; ++index) {
     statement_ = RunStatement::kConvertItem;
-    // Whatever else stops one source (memory for a huge line, say) is
-    // reported and the run goes on with the next.
-    std::string stopped;
-    try {
-      ConvertItem(index, options);
-    } catch (const std::bad_alloc&) {
-      stopped = "not enough memory";
-    } catch (const std::exception& e) {
-      stopped = e.what();
-    }
-    if (!stopped.empty()) {
-      output_.Close(nullptr);
-      reader_.Close();
-      const std::string source = host_.ItemCount() >= index ? host_.ItemText(index) : "";
-      Fail(source, source, stopped, "Cannot convert \"" + source + "\": " + stopped);
-    }
+    ConvertSource(index, options);
   }
   statement_ = RunStatement::kRestorePointer;
   host_.SetPointer(Pointer::Normal);
@@ -136,6 +121,25 @@ void ConversionRun::PushButton7_Click() {
   host_.SetProgressText(std::string(kIdleProgressText));
   statement_ = RunStatement::kShowDone;
   host_.ShowNotice(std::string(kDoneText));
+}
+
+void ConversionRun::ConvertSource(int index, const OutputOptions& options) {
+  // Whatever else stops one source (memory for a huge line, say) is
+  // reported and the run goes on with the next.
+  std::string stopped;
+  try {
+    ConvertItem(index, options);
+  } catch (const std::bad_alloc&) {
+    stopped = "not enough memory";
+  } catch (const std::exception& e) {
+    stopped = e.what();
+  }
+  if (!stopped.empty()) {
+    output_.Close(nullptr);
+    reader_.Close();
+    const std::string source = host_.ItemCount() >= index ? host_.ItemText(index) : "";
+    Fail(source, source, stopped, "Cannot convert \"" + source + "\": " + stopped);
+  }
 }
 
 void ConversionRun::ConvertItem(int index, const OutputOptions& options) {

@@ -67,6 +67,11 @@ class ConversionRun {
   void PushButton7_Click();
   bool ConversionBusy() const { return busy_; }
 
+  // One source of the list (`index` from 1) as the run converts it, for a
+  // caller that hands out the sources itself; what stops it is reported to
+  // the host as its failure. The output folder is not checked again.
+  void ConvertSource(int index, const OutputOptions& options);
+
  private:
   void ConvertItem(int index, const OutputOptions& options);
   void ConvertLines(const std::string& source, const std::string& result, std::istream* in,

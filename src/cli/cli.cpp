@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -263,7 +264,10 @@ int RunCli(const std::vector<std::string>& args, CliStreams& streams) {
 
   CliHost host(options, std::move(items), streams);
   const std::size_t jobs = options.jobs == 0 ? AvailableCores() : options.jobs;
-  if (jobs > 1 && host.items().size() > 1) {
+  const bool streams_shared =
+      streams.streams_are_files &&
+      std::find(host.items().begin(), host.items().end(), kStandardStreams) != host.items().end();
+  if (jobs > 1 && host.items().size() > 1 && !streams_shared) {
     RunInParallel(host.items(), jobs, host);
   } else {
     ConversionRun run(host);

@@ -18,6 +18,11 @@ struct CliStreams {
   std::ostream& out;   // "SOURCE -> RESULT" lines, or the YAML of "-"
   std::ostream& err;   // failures, warnings and the progress line
   bool err_is_terminal = false;  // the progress line is shown only on a terminal
+  // Standard input or output is a regular file, which another source may
+  // read or write: with "-" among the sources they are then converted one
+  // at a time, whatever the number of jobs, so that each sees the file as a
+  // run of one at a time would.
+  bool streams_are_files = false;
 };
 
 // Runs the tool on `args` (without the program name); returns the exit

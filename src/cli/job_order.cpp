@@ -14,7 +14,10 @@ JobOrder::JobOrder(const std::vector<std::vector<std::string>>& files)
     std::vector<std::string>& keys = files_[job];
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const std::string& key : keys) queues_[key].push_back(job);
+    for (const std::string& key : keys) {
+      queues_[key].push_back(job);
+      queue_heads_.emplace(key, 0);
+    }
   }
   for (std::size_t job = 0; job < files_.size(); ++job) {
     if (MayStart(job)) ready_.insert(job);
@@ -23,9 +26,7 @@ JobOrder::JobOrder(const std::vector<std::vector<std::string>>& files)
 
 bool JobOrder::MayStart(std::size_t job) const {
   for (const std::string& key : files_[job]) {
-    const std::vector<std::size_t>& queue = queues_.at(key);
-    const auto head = queue_heads_.find(key);
-    if (queue[head == queue_heads_.end() ? 0 : head->second] != job) return false;
+    if (queues_.at(key)[queue_heads_.at(key)] != job) return false;
   }
   return true;
 }
@@ -40,7 +41,7 @@ std::optional<std::size_t> JobOrder::Next() {
 
 void JobOrder::Finish(std::size_t job) {
   for (const std::string& key : files_[job]) {
-    const std::size_t head = ++queue_heads_[key];
+    const std::size_t head = ++queue_heads_.at(key);
     const std::vector<std::size_t>& queue = queues_.at(key);
     if (head < queue.size() && MayStart(queue[head])) ready_.insert(queue[head]);
   }

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -19,17 +18,20 @@
 namespace brindlemoor {
 namespace {
 
-// One run over one source with `host`; whatever escapes the run is recorded
-// as the source's failure, so a worker never dies with a source half done.
-SourceReport ConvertOne(const std::string& source, RecordingHost& host, ConversionRun& run) {
+// One source converted by `run` as the run of the whole list would, with
+// what it reported.
+SourceReport ConvertOne(const std::string& source, const OutputOptions& options,
+                        RecordingHost& host, ConversionRun& run) {
   host.SetSource(source);
-  try {
-    run.PushButton7_Click();
-  } catch (const std::bad_alloc&) {
-    host.RecordStop("not enough memory");
-  } catch (const std::exception& e) {
-    host.RecordStop(e.what());
-  }
+  run.ConvertSource(1, options);
+  return host.TakeReport();
+}
+
+// The report of a source that could not be converted at all.
+SourceReport StoppedReport(const std::string& source, const char* reason) {
+  RecordingHost host(OutputOptions{}, false);
+  host.SetSource(source);
+  host.RecordStop(reason);
   return host.TakeReport();
 }
 
@@ -74,11 +76,11 @@ class ParallelRun {
         if (!StartWorker(threads)) break;  // fewer workers; with none, this thread converts
       }
       for (std::size_t index = 0; index < sources_.size(); ++index) {
-        const SourceReport report = ReportOf(index);
+        // The source is named while it is converted, as in a run of one job.
         const double value = 100.0 * static_cast<double>(index) / sources_.size();
         host_.SetProgressValue(value);
         host_.SetProgressText(std::string(kProcessingText) + FileNameOf(sources_[index]));
-        report.Replay(host_);
+        ReportOf(index).Replay(host_);
       }
     }
     host_.SetPointer(Pointer::Normal);
@@ -122,6 +124,8 @@ class ParallelRun {
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t taken = kNone;  // a job taken and not finished yet
     try {
       lock.unlock();
       RecordingHost host(options_, write_through_);
@@ -137,15 +141,21 @@ class ParallelRun {
           --idle_workers_;
           continue;
         }
+        taken = *job;
         lock.unlock();
-        SourceReport report = ConvertOne(sources_[job_sources_[*job]], host, run);
+        SourceReport report = ConvertOne(sources_[job_sources_[taken]], options_, host, run);
         lock.lock();
-        Finish(*job, std::move(report));
+        Finish(taken, std::move(report));
+        taken = kNone;
       }
     } catch (const std::exception&) {
-      // No host or run for this worker (memory): the others, or the calling
-      // thread, take its share. A job it took is always finished above.
+      // Out of memory for this worker's run or its reports: the others, or
+      // the calling thread, take its share, and a job it took is finished
+      // as failed so that nothing waits for it.
       if (!lock.owns_lock()) lock.lock();
+      if (taken != kNone) {
+        Finish(taken, StoppedReport(sources_[job_sources_[taken]], "not enough memory"));
+      }
     }
     if (--workers_ == 0) report_ready_.notify_one();
   }
@@ -168,7 +178,7 @@ class ParallelRun {
       own_host_.emplace(options_, write_through_, &host_);
       own_run_.emplace(*own_host_);
     }
-    return ConvertOne(sources_[index], *own_host_, *own_run_);
+    return ConvertOne(sources_[index], options_, *own_host_, *own_run_);
   }
 
   // What the source at `index` reported, once it is converted.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,9 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A pretty-printed object of `records` keyed records with nested objects (no
-// lists: after a list the line rewriting nests every later record one level
-// deeper, and the result would grow with the square of their number).
+// A pretty-printed object of `records` keyed records with nested objects.
 std::string Records(int records, const std::string& name) {
   std::string json = "{\n  \"name\": \"" + name + "\"";
   for (int i = 0; i < records; ++i) {
@@ -160,6 +159,27 @@ TEST_F(ParallelCliTest, StandardInputKeepsItsPlaceAndOnlyTheYamlGoesToStandardOu
   EXPECT_EQ(many.err, "");
   EXPECT_TRUE(many.results == one.results);
   EXPECT_EQ(many.results.size(), 2u);
+}
+
+TEST_F(ParallelCliTest, StandardInputFromALaterSourcesResultIsReadBeforeItIsReplaced) {
+  // Standard input is the file that the later source's result replaces.
+  const std::string a = Put("s/a.json", Records(1, "new"));
+  const std::string a_yml = (fs::path(temp_.path()) / "s/a.yml").string();
+  const std::string old_text = Records(20000, "old");
+  std::string first_out;
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    Put("s/a.yml", old_text);
+    std::ifstream in(a_yml, std::ios::binary);
+    std::ostringstream out;
+    std::ostringstream err;
+    CliStreams streams{in, out, err, false, /*streams_are_files=*/true};
+    EXPECT_EQ(RunCli({"-j", jobs, "-", a}, streams), 0);
+    EXPECT_EQ(err.str(), "");
+    if (first_out.empty()) first_out = out.str();
+    EXPECT_EQ(out.str(), first_out);
+  }
+  EXPECT_GT(first_out.size(), old_text.size() / 2);
 }
 
 TEST_F(ParallelCliTest, ProgressLineOnATerminalCountsTheSourcesInOrder) {

@@ -1,11 +1,6 @@
 #include "cli/recording_host.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
-
-#include "batch/conversion_run.h"
-#include "batch/output_path.h"
 
 namespace brindlemoor {
 
@@ -40,19 +35,6 @@ void SourceReport::Replay(ConversionHost& sink) const {
 RecordingHost::RecordingHost(OutputOptions options, bool write_through,
                              ConversionHost* streams_from)
     : options_(std::move(options)), write_through_(write_through), streams_from_(streams_from) {}
-
-void RecordingHost::ShowNotice(const std::string& text) {
-  if (text == kDoneText) return;
-  // A run of one source shows no other notice but the one for an output
-  // folder that has gone since the whole run began. Its result cannot be
-  // written there, and that is how a run of all sources at once reports it.
-  RunFailure failure;
-  failure.source = source_;
-  failure.path = OutputPathFor(source_, options_);
-  failure.reason = text == kFolderMissingText ? std::strerror(ENOENT) : text;
-  failure.description = "Cannot write \"" + failure.path + "\": " + failure.reason;
-  report_.AddFailure(failure);
-}
 
 void RecordingHost::RecordStop(const std::string& reason) {
   RunFailure failure;

@@ -53,7 +53,9 @@ class RecordingHost : public ConversionHost {
   void ProcessEvents() override {}
   bool WantsEvents() const override { return false; }
   void Pause(double) override {}
-  void ShowNotice(const std::string& text) override;
+  // Notices belong to a whole run ("No files added.", a missing output
+  // folder, "Done."); sources converted one by one give none.
+  void ShowNotice(const std::string&) override {}
   void ReportFailure(const RunFailure& failure) override { report_.AddFailure(failure); }
   void SourceConverted(const std::string& source, const std::string& result) override {
     report_.AddConverted(source, result);

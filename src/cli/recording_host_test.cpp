@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/conversion_run.h"
 
 namespace brindlemoor {
 namespace {
@@ -44,12 +43,9 @@ TEST(RecordingHostTest, ReplaysWhatTheRunReportedInOrderAndStartsAfreshForEachSo
   host.SetSource("/in/a.json");
   host.ReportWarning("/in/a.json", "warning: line 1, column 2: x");
   host.SourceConverted("/in/a.json", "/out/a.yml");
-  host.ShowNotice(std::string(kDoneText));  // the end of every one-source run: not reported
   const SourceReport first = host.TakeReport();
 
   host.SetSource("/in/b.json");
-  // The output folder went away after the whole run began.
-  host.ShowNotice(std::string(kFolderMissingText));
   host.RecordStop("not enough memory");
   const SourceReport second = host.TakeReport();
 
@@ -59,7 +55,6 @@ TEST(RecordingHostTest, ReplaysWhatTheRunReportedInOrderAndStartsAfreshForEachSo
   EXPECT_EQ(sink.lines, (std::vector<std::string>{
                             "warning /in/a.json: warning: line 1, column 2: x",
                             "converted /in/a.json -> /out/a.yml",
-                            "failure /in/b.json | /out/b.yml | No such file or directory",
                             "failure /in/b.json | /in/b.json | not enough memory",
                         }));
   EXPECT_EQ(host.ItemCount(), 1);
