@@ -105,5 +105,8 @@ print()
 print(f"brindlemoor-cli / cat      = {cli_s / cat_s:6.1f}x slower  (target: within 5x: {verdict(cli_s <= 5 * cat_s)})")
 print(f"PyYAML / brindlemoor-cli   = {py_s / cli_s:6.1f}x faster  (target: at least 20x: {verdict(py_s >= 20 * cli_s)})")
 print(f"PyYAML / cli --exact       = {py_s / exact_s:6.1f}x faster  (target: at least 10x: {verdict(py_s >= 10 * exact_s)})")
-print(f"brindlemoor-cli peak RSS   = {cli_mb:6.1f} MB      (target: under 64 MB: {verdict(cli_mb < 64)})")
+if cli_mb > 0:
+    print(f"brindlemoor-cli peak RSS   = {cli_mb:6.1f} MB      (target: under 64 MB: {verdict(cli_mb < 64)})")
+else:
+    print("brindlemoor-cli peak RSS   = not measured (install GNU time: apt-get install time)")
 PY

@@ -52,7 +52,8 @@ seconds() {  # seconds JOBS OUT TREE [OPTION]: runs the tool, prints its time
   mkdir -p "$out"
   local start end
   start="$(date +%s.%N)"
-  "$cli" -q -j "$jobs" "$@" -o "$out" "$tree" >/dev/null
+  "$cli" -q -j "$jobs" "$@" -o "$out" "$tree" >/dev/null ||
+    { echo "error: brindlemoor-cli -j $jobs $* failed" >&2; return 1; }
   end="$(date +%s.%N)"
   awk "BEGIN { print $end - $start }"
 }
@@ -76,8 +77,10 @@ for conversion in line exact; do
   # least disturbed by whatever else the machine does.
   one=999999 all=999999
   for _ in 1 2 3; do
-    one="$(awk "BEGIN { t = $(seconds 1 "$work/out-1" "$tree" "${option[@]}"); print (t < $one ? t : $one) }")"
-    all="$(awk "BEGIN { t = $(seconds 0 "$work/out-0" "$tree" "${option[@]}"); print (t < $all ? t : $all) }")"
+    t="$(seconds 1 "$work/out-1" "$tree" "${option[@]}")"
+    one="$(awk "BEGIN { print ($t < $one ? $t : $one) }")"
+    t="$(seconds 0 "$work/out-0" "$tree" "${option[@]}")"
+    all="$(awk "BEGIN { print ($t < $all ? $t : $all) }")"
   done
   diff -r "$work/out-1" "$work/out-0" >/dev/null ||
     { echo "error: -j 1 and -j 0 gave different results" >&2; exit 1; }
