@@ -34,11 +34,17 @@ ensure_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
-# Configures and builds into the given folder; extra arguments go to cmake.
-# Compiles through ccache when it is installed, so that a fresh build folder
-# or a fresh clone at the same place reuses what was compiled before.
+# Configures and builds into the given folder (below the project, or
+# absolute); extra arguments go to cmake, and those after "--" name the
+# targets to build (all by default). Compiles through ccache when it is
+# installed, so that a fresh build folder or a fresh clone at the same place
+# reuses what was compiled before.
 build_into() {
   local dir="$1"; shift
+  case "$dir" in /*) ;; *) dir="$BRINDLEMOOR_ROOT/$dir" ;; esac
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift && targets=(--target "$@")
   # Debian's python3 is the one that gets python3-yaml from the packages above.
   local python=()
   [ -x /usr/bin/python3 ] && python=(-DPython3_EXECUTABLE=/usr/bin/python3)
@@ -49,7 +55,7 @@ build_into() {
     # Paths below the project count relative to it in the cache's keys.
     export CCACHE_BASEDIR="$BRINDLEMOOR_ROOT"
   fi
-  cmake -S "$BRINDLEMOOR_ROOT" -B "$BRINDLEMOOR_ROOT/$dir" -G Ninja "${python[@]}" \
-    "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$BRINDLEMOOR_ROOT/$dir" -j "$(nproc)"
+  cmake -S "$BRINDLEMOOR_ROOT" -B "$dir" -G Ninja "${python[@]}" \
+    "${launcher[@]}" "${options[@]}" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }

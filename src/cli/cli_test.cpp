@@ -40,8 +40,9 @@ class CliTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(CliTest, HelpVersionAndBadUsage) {
+TEST_F(CliTest, HelpVersionJobsAndBadUsage) {
   Put("file.txt", "x");
+  const std::string a = Put("a.json", kJson);
   const std::string usage_tail =
       "Usage: brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...\n"
       "  or:  brindlemoor-cli -h | --help | --version\n"
@@ -65,9 +66,20 @@ TEST_F(CliTest, HelpVersionAndBadUsage) {
       {{"--output-dir=" + Path("file.txt"), "a.json"}, 2, "",
        "brindlemoor-cli: " + Path("file.txt") + ": not an existing folder\n" + usage_tail},
       {{"-", "-"}, 2, "", "brindlemoor-cli: \"-\" can be given only once\n" + usage_tail},
+      {{"-q", "-j0", a, a}, 0, "", ""},
+      {{"-q", "-j", "3", a}, 0, "", ""},
+      {{"-q", "--jobs=2", a, a}, 0, "", ""},
+      {{"-q", "--jobs", "16", a, a}, 0, "", ""},
+      {{"-j", "x", a}, 2, "", "brindlemoor-cli: invalid number of jobs: x\n" + usage_tail},
+      {{"-j-1", a}, 2, "", "brindlemoor-cli: invalid number of jobs: -1\n" + usage_tail},
+      {{"--jobs=", a}, 2, "", "brindlemoor-cli: invalid number of jobs: \n" + usage_tail},
+      {{"-j", "2x", a}, 2, "", "brindlemoor-cli: invalid number of jobs: 2x\n" + usage_tail},
+      {{"-j", "99999999999999999999999", a}, 2, "",
+       "brindlemoor-cli: invalid number of jobs: 99999999999999999999999\n" + usage_tail},
+      {{a, "--jobs"}, 2, "", "brindlemoor-cli: option --jobs needs a number\n" + usage_tail},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + c.args.back());
     EXPECT_EQ(Run(c.args), c.status);
     EXPECT_EQ(out_.str().substr(0, c.out_start.size()), c.out_start);
     EXPECT_EQ(err_.str(), c.err);

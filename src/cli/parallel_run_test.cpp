@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "cli/parallel_run.h"
 #include "platform/testing/temp_folder.h"
 
 namespace brindlemoor {
@@ -194,44 +193,6 @@ TEST_F(ParallelCliTest, ProgressLineOnATerminalCountsTheSourcesInOrder) {
   ASSERT_NE(second, std::string::npos) << err;
   EXPECT_LT(first, second);
   EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K");  // cleared at the end
-}
-
-TEST_F(ParallelCliTest, JobsOption) {
-  const std::string a = Put("a.json", Records(1, "a"));
-  const std::string usage_tail =
-      "Usage: brindlemoor-cli [-o DIR] [-j N] [-q] [--exact] PATH...\n"
-      "  or:  brindlemoor-cli -h | --help | --version\n"
-      "Try 'brindlemoor-cli --help' for more information.\n";
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"-j0", a, a}, 0, ""},
-      {{"-j", "3", a}, 0, ""},
-      {{"--jobs=2", a, a}, 0, ""},
-      {{"--jobs", "16", a, a}, 0, ""},
-      {{"-j", "x", a}, 2, "brindlemoor-cli: invalid number of jobs: x\n" + usage_tail},
-      {{"-j-1", a}, 2, "brindlemoor-cli: invalid number of jobs: -1\n" + usage_tail},
-      {{"--jobs=", a}, 2, "brindlemoor-cli: invalid number of jobs: \n" + usage_tail},
-      {{"-j", "2x", a}, 2, "brindlemoor-cli: invalid number of jobs: 2x\n" + usage_tail},
-      {{"-j", "99999999999999999999999", a}, 2,
-       "brindlemoor-cli: invalid number of jobs: 99999999999999999999999\n" + usage_tail},
-      {{a, "--jobs"}, 2, "brindlemoor-cli: option --jobs needs a number\n" + usage_tail},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    CliStreams streams{in, out, err, false};
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), "-q");
-    EXPECT_EQ(RunCli(args, streams), c.status);
-    EXPECT_EQ(err.str(), c.err);
-  }
-  EXPECT_GE(AvailableCores(), 1u);
 }
 
 }  // namespace
