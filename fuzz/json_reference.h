@@ -81,8 +81,6 @@ class RefBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RefBui
   std::vector<Ref*> stack_;
 };
 
-// What YAML 1.2's core schema or YAML 1.1 makes of a plain scalar that is
-// not a string.
 // Which readers a plain scalar must read back as a string for, and how
 // numbers must come back.
 struct Expectations {
