@@ -16,6 +16,8 @@ namespace {
 
 // Decoded text is handed to the parser in pieces of about this size.
 constexpr std::size_t kChunk = 256 * 1024;
+// Room kept free past the decoded text, for the last character decoded.
+constexpr std::size_t kPad = 64;
 // Undecoded bytes of the encodings that need decoding are read in pieces of
 // this size; decoded they take at most 3 bytes each.
 constexpr std::size_t kRawChunk = 64 * 1024;
@@ -110,7 +112,7 @@ SourceDecoder::SourceDecoder(ByteSource& source, SourceEncoding encoding,
     : source_(source), encoding_(encoding), mark_length_(mark_length) {}
 
 DecodedCursor SourceDecoder::Start() {
-  chunk_.assign(kChunk + 64, '\0');
+  chunk_.Resize(kChunk + kPad, 0);
   visible_ = filled_ = base_ = 0;
   done_ = false;
   raw_pos_ = raw_end_ = 0;
@@ -142,7 +144,7 @@ DecodedCursor SourceDecoder::Start() {
       skip -= got;
     }
   } else {
-    raw_.assign(kRawChunk + 8, '\0');
+    raw_.Resize(kRawChunk + 8, 0);
     while (raw_end_ < skip && !raw_eof_) {
       if (!ReadRaw()) {
         fault_ = pending_fault_;
@@ -216,8 +218,8 @@ SourceDecoder::Piece SourceDecoder::NextPiece() {
 // Reads UTF-8 straight into the chunk and checks it. Returns whether more
 // may come.
 bool SourceDecoder::FillUtf8() {
-  if (chunk_.size() - 64 - filled_ < kChunk / 2) chunk_.resize(filled_ + kChunk + 64);
-  const std::size_t room = chunk_.size() - 64 - filled_;
+  if (chunk_.size() - kPad - filled_ < kChunk / 2) chunk_.Resize(filled_ + kChunk + kPad, filled_);
+  const std::size_t room = chunk_.size() - kPad - filled_;
   std::size_t got = 0;
   std::string err;
   bool more = true;
@@ -259,9 +261,9 @@ bool SourceDecoder::ReadRaw() {
 }
 
 bool SourceDecoder::FillDecoded() {
-  if (chunk_.size() - 64 - filled_ < kChunk / 2) chunk_.resize(filled_ + kChunk + 64);
+  if (chunk_.size() - kPad - filled_ < kChunk / 2) chunk_.Resize(filled_ + kChunk + kPad, filled_);
   if (raw_end_ - raw_pos_ < 8 && !raw_eof_ && !ReadRaw()) return false;
-  const std::size_t room = chunk_.size() - 64 - filled_;
+  const std::size_t room = chunk_.size() - kPad - filled_;
   filled_ += Decode(chunk_.data() + filled_, room);
   const bool more = pending_fault_ == Fault::kNone && !(raw_eof_ && raw_pos_ == raw_end_);
   visible_ = filled_;

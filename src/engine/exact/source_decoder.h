@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/exact/byte_source.h"
+#include "engine/exact/raw_buffer.h"
 
 namespace brindlemoor::exact {
 
@@ -111,13 +111,13 @@ class SourceDecoder {
   SourceEncoding encoding_;
   std::size_t mark_length_;
 
-  std::vector<char> chunk_;         // decoded text: visible, then held back
+  RawBuffer chunk_;                 // decoded text: visible, then held back
   std::size_t visible_ = 0;         // bytes of chunk_ the cursor may see
   std::size_t filled_ = 0;          // bytes of chunk_ in use
   std::size_t base_ = 0;            // decoded offset of chunk_[0]
   bool done_ = false;               // everything has been decoded and shown
 
-  std::vector<char> raw_;           // undecoded bytes (encodings but UTF-8)
+  RawBuffer raw_;                   // undecoded bytes (encodings but UTF-8)
   std::size_t raw_pos_ = 0, raw_end_ = 0;
   bool raw_eof_ = false;
 
