@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +17,13 @@
 #include "engine/exact/repeat_finder.h"
 #include "engine/exact/source_decoder.h"
 #include "engine/exact/text_locator.h"
+
+namespace brindlemoor::exact {
+// The reader counts a string's length in 32 bits. Longer strings and numbers
+// are refused before the count wraps (an escape adds up to 4 bytes between
+// two checks, the end 1).
+constexpr std::size_t kLongestText = std::numeric_limits<rapidjson::SizeType>::max() - 16;
+}  // namespace brindlemoor::exact
 
 // The reader works on a local copy of the cursor (three pointers), which the
 // compiler keeps in registers, and skips white space through the cursor's
@@ -40,6 +48,10 @@ template <>
 inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ScanCopyUnescapedString(
     brindlemoor::exact::DecodedCursor& is, StackStream<char>& os) {
   const std::size_t run = is.PlainRun();
+  if (os.Length() + run > brindlemoor::exact::kLongestText) {
+    is.decoder->StopTooLong(is, is.Tell(), "string");
+    return;
+  }
   if (run == 0) return;
   std::memcpy(os.Push(static_cast<SizeType>(run)), is.cur, run);
   is.cur += run;
@@ -359,6 +371,10 @@ inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ParseNumber<
     if (!digit(is.Peek())) RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissExponent, is.Tell());
     take_digits();
   }
+  if (text.size() > brindlemoor::exact::kLongestText) {
+    is.decoder->StopTooLong(is, start, "number");
+    RAPIDJSON_PARSE_ERROR(kParseErrorTermination, start);
+  }
   if (!handler.RawNumber(text.data(), static_cast<SizeType>(text.size()), true)) {
     RAPIDJSON_PARSE_ERROR(kParseErrorTermination, start);
   }
@@ -483,6 +499,7 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
         if (!fall_back(decoder.fault_offset())) return read_failed(err);
         continue;
       case SourceDecoder::Fault::kEncoding:
+      case SourceDecoder::Fault::kTooLong:
         return refuse_at(decoder.fault_offset(), decoder.fault_reason());
       case SourceDecoder::Fault::kNone:
         break;

@@ -184,6 +184,14 @@ void SourceDecoder::SetFault(Fault fault, std::size_t at, std::string reason) {
   fault_reason_ = std::move(reason);
 }
 
+void SourceDecoder::StopTooLong(DecodedCursor& c, std::size_t at, const char* what) {
+  // It comes before any fault still pending further on.
+  fault_ = pending_fault_ = Fault::kTooLong;
+  fault_offset_ = at;
+  fault_reason_ = std::string("a ") + what + " of 4 GiB or more";
+  c.end = c.cur;
+}
+
 bool SourceDecoder::Refill(DecodedCursor& c) {
   const Piece piece = NextPiece();
   c.cur = piece.begin;

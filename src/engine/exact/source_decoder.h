@@ -69,6 +69,7 @@ class SourceDecoder {
     kRead,      // the source could not be read; `fault_reason` says why
     kNotUtf8,   // a source without a mark is not UTF-8
     kEncoding,  // a source with a mark breaks its encoding; see `fault_reason`
+    kTooLong,   // a string or number is too long for the parser; see `fault_reason`
   };
 
   SourceDecoder(ByteSource& source, SourceEncoding encoding, std::size_t mark_length);
@@ -86,6 +87,10 @@ class SourceDecoder {
     const char* end;
   };
   Piece NextPiece();
+
+  // Ends the text at `c`, where the parser holds a string or number (`what`)
+  // that it cannot hold; the fault is at decoded offset `at`.
+  void StopTooLong(DecodedCursor& c, std::size_t at, const char* what);
 
   Fault fault() const { return fault_; }
   const std::string& fault_reason() const { return fault_reason_; }
