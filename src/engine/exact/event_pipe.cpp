@@ -131,6 +131,14 @@ void EventPipe::Write(const Block& block) {
 }
 
 void EventPipe::Put(Event e, std::string_view text) {
+  if (discarding_) {
+    // The output is void from the first repeated key on: only the search
+    // for more repeats goes on.
+    if (e == kKey) finder_->Key(text);
+    if (e == kStartObject) finder_->StartObject();
+    if (e == kEndObject) finder_->EndObject();
+    return;
+  }
   switch (e) {
     case kNull:
       writer_.Null();
@@ -148,7 +156,11 @@ void EventPipe::Put(Event e, std::string_view text) {
       writer_.String(text);
       break;
     case kKey:
-      if (finder_ != nullptr && finder_->Key(text)) writer_.Discard();
+      if (finder_ != nullptr && finder_->Key(text)) {
+        writer_.Discard();
+        discarding_ = true;
+        break;
+      }
       writer_.Key(text);
       break;
     case kStartObject:

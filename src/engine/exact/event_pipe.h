@@ -93,6 +93,7 @@ class EventPipe final : public JsonEvents {
 
   YamlStreamWriter& writer_;
   RepeatFinder* finder_;
+  bool discarding_ = false;  // a key repeated: the writer gets nothing more
   Block block_;  // being filled; always room for one more mark
 
   std::mutex mutex_;
