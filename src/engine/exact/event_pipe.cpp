@@ -25,6 +25,7 @@ void EventPipe::PutText(Event e, std::string_view text) {
     // A long text is written from where the parser holds it: copied into a
     // block it would take memory again for every block that waits.
     if (Settle()) Guarded([&] { Put(e, text); });
+    if (writer_.failed()) failed_.store(true, std::memory_order_relaxed);
     return;
   }
   const auto size = static_cast<std::uint32_t>(text.size());
@@ -113,24 +114,8 @@ void EventPipe::Loop() {
   }
 }
 
-void EventPipe::Write(const Block& block) {
-  const char* p = block.bytes.data();
-  const char* const end = p + block.size;
-  while (p != end) {
-    const auto e = static_cast<Event>(*p++);
-    std::string_view text;
-    if (e == kNumber || e == kString || e == kKey) {
-      std::uint32_t size = 0;
-      std::memcpy(&size, p, sizeof size);
-      p += sizeof size;
-      text = std::string_view(p, size);
-      p += size;
-    }
-    Put(e, text);
-  }
-}
-
-void EventPipe::Put(Event e, std::string_view text) {
+// Inlined into Write(), which runs it for every event of a block.
+[[gnu::always_inline]] inline void EventPipe::Put(Event e, std::string_view text) {
   if (discarding_) {
     // The output is void from the first repeated key on: only the search
     // for more repeats goes on.
@@ -177,6 +162,23 @@ void EventPipe::Put(Event e, std::string_view text) {
     case kEndArray:
       writer_.EndArray();
       break;
+  }
+}
+
+void EventPipe::Write(const Block& block) {
+  const char* p = block.bytes.data();
+  const char* const end = p + block.size;
+  while (p != end) {
+    const auto e = static_cast<Event>(*p++);
+    std::string_view text;
+    if (e == kNumber || e == kString || e == kKey) {
+      std::uint32_t size = 0;
+      std::memcpy(&size, p, sizeof size);
+      p += sizeof size;
+      text = std::string_view(p, size);
+      p += size;
+    }
+    Put(e, text);
   }
   if (writer_.failed()) failed_.store(true, std::memory_order_relaxed);
 }
