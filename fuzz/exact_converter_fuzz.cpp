@@ -4,7 +4,10 @@
 // DOM of the same text (RapidJSON's reader on the whole decoded text in
 // memory, apart from the conversion's streaming, building a plain tree that
 // keeps every number's text). Also checked: the YAML's line ends, no TAB
-// in indentation, and that plain scalars read back as what they stand for.
+// in indentation, that plain scalars read back as what they stand for, and
+// that the source handed over a few bytes at a time (so that the decoder's
+// pieces end anywhere: inside strings, numbers, escapes and characters)
+// gives the same YAML and the same report.
 
 #include <rapidjson/memorystream.h>
 #include <rapidjson/encodedstream.h>
@@ -12,18 +15,12 @@
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "engine/exact/byte_source.h"
 #include "engine/exact/exact_converter.h"
@@ -53,6 +50,60 @@ bool Decode(std::string_view bytes, bool windows1252, std::string* text) {
   return decoder.fault() == SourceDecoder::Fault::kNone;
 }
 
+// Hands over at most `most` bytes per read.
+class TrickleByteSource : public ByteSource {
+ public:
+  TrickleByteSource(std::string_view bytes, std::size_t most) : bytes_(bytes), most_(most) {}
+  bool Read(char* data, std::size_t size, std::size_t* got, std::string*) override {
+    const std::size_t n = std::min({size, most_, bytes_.size() - pos_});
+    std::memcpy(data, bytes_.data() + pos_, n);
+    pos_ += n;
+    *got = n;
+    return true;
+  }
+  bool Rewind(std::string*) override {
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t most_;
+  std::size_t pos_ = 0;
+};
+
+class StringOutput : public ExactOutput {
+ public:
+  explicit StringOutput(std::string* out) : out_(out) {}
+  bool Begin(bool, std::string*) override {
+    out_->clear();
+    return true;
+  }
+  bool Write(std::string_view yaml, std::string*) override {
+    out_->append(yaml);
+    return true;
+  }
+
+ private:
+  std::string* out_;
+};
+
+void CheckTrickled(std::string_view bytes, bool converted, const std::string& yaml,
+                   const ExactReport& report) {
+  TrickleByteSource source(bytes, 1 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 16));
+  std::string trickled_yaml;
+  StringOutput output(&trickled_yaml);
+  ExactReport trickled;
+  const bool trickled_converted = ConvertJsonToYaml(source, output, &trickled);
+  if (trickled_converted != converted || trickled.outcome != report.outcome ||
+      trickled.error.reason != report.error.reason || trickled.error.line != report.error.line ||
+      trickled.error.column != report.error.column || trickled.warnings != report.warnings ||
+      trickled.encoding_note != report.encoding_note) {
+    Fail("a source read a few bytes at a time gives another report", report.error.reason);
+  }
+  if (converted && trickled_yaml != yaml) Fail("a source read a few bytes at a time gives other YAML", yaml);
+}
+
 void CheckLayout(const std::string& yaml) {
   if (yaml.rfind("---\r\n", 0) != 0) Fail("no document start", yaml);
   for (std::size_t start = 0; start < yaml.size();) {
@@ -71,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string yaml;
   ExactReport report;
   const bool converted = ConvertJsonToYaml(bytes, &yaml, &report);
+  CheckTrickled(bytes, converted, yaml, report);
 
   std::string text;
   if (!Decode(bytes, !report.encoding_note.empty(), &text)) {

@@ -81,8 +81,6 @@ class RefBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RefBui
   std::vector<Ref*> stack_;
 };
 
-// What YAML 1.2's core schema or YAML 1.1 makes of a plain scalar that is
-// not a string.
 // Which readers a plain scalar must read back as a string for, and how
 // numbers must come back.
 struct Expectations {
@@ -116,7 +114,7 @@ inline bool ResolvesToNonString(const std::string& plain, const Expectations& wa
       "\\.(nan|NaN|NAN)");
   static const std::regex kYaml11(
       "y|Y|yes|Yes|YES|n|N|no|No|NO|on|On|ON|off|Off|OFF|<<|=|"
-      "[-+]?[0-9_]*\\.[0-9_]*([eE][-+][0-9]+)?|[-+]?0b[01_]+|[-+]?0[0-7_]+|"
+      "[-+]?([0-9][0-9_]*)?\\.[0-9_]*([eE][-+][0-9]+)?|[-+]?0b[01_]+|[-+]?0[0-7_]+|"
       "[-+]?(0|[1-9][0-9_]*)|[-+]?0x[0-9a-fA-F_]+|[-+]?[1-9][0-9_]*(:[0-5]?[0-9])+|"
       "[-+]?[0-9][0-9_]*(:[0-5]?[0-9])+\\.[0-9_]*|[0-9][0-9][0-9][0-9]-[0-9][0-9]?-[0-9][0-9]?.*");
   if (plain.empty() || std::regex_match(plain, kCore)) return true;

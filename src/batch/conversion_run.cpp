@@ -324,8 +324,18 @@ void ConversionRun::ConvertExact(const std::string& source, const std::string& r
   statement_ = RunStatement::kConvertExact;
   ResultOutput output(staged);
   exact::ExactReport report;
-  const bool converted = exact::ConvertJsonToYaml(*input, output, &report);
-  if (!report.encoding_note.empty()) host_.ReportWarning(source, report.encoding_note);
+  // The encoding note comes first, then the repeated keys as they are found.
+  bool noted = false;
+  const auto note_encoding = [&] {
+    if (!noted && !report.encoding_note.empty()) host_.ReportWarning(source, report.encoding_note);
+    noted = true;
+  };
+  const auto warn = [&](const std::string& warning) {
+    note_encoding();
+    host_.ReportWarning(source, "warning: " + warning);
+  };
+  const bool converted = exact::ConvertJsonToYaml(*input, output, &report, warn);
+  note_encoding();
   if (!converted) {
     switch (report.outcome) {
       case exact::ExactReport::Outcome::kReadFailed:
@@ -346,9 +356,6 @@ void ConversionRun::ConvertExact(const std::string& source, const std::string& r
       }
     }
     return;  // the staged result goes, an earlier result stays
-  }
-  for (const std::string& warning : report.warnings) {
-    host_.ReportWarning(source, "warning: " + warning);
   }
   SetProgress(index, 1.0);
 

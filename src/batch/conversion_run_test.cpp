@@ -540,15 +540,18 @@ TEST_F(ConversionRunTest, ExactToStandardOutputWritesNothingForRefusedJson) {
   EXPECT_EQ(out.str(), "");
 }
 
-TEST_F(ConversionRunTest, ExactWarnsOfASourceReadAsWindows1252) {
+TEST_F(ConversionRunTest, ExactWarnsOfASourceReadAsWindows1252BeforeItsRepeatedKeys) {
   host_.options.exact = true;
-  const std::string source = AddSource("w.json", "{\n  \"caf\xE9\": \"\x80\"\n}");
+  const std::string source =
+      AddSource("w.json", "{\n  \"caf\xE9\": \"\x80\",\n  \"b\": 2,\n  \"caf\xE9\": 3\n}");
   run_.PushButton7_Click();
   EXPECT_TRUE(host_.failures.empty());
-  EXPECT_EQ(Get(Path("w.yml")), "---\r\ncaf\xC3\xA9: \xE2\x82\xAC\r\n");
+  EXPECT_EQ(Get(Path("w.yml")), "---\r\ncaf\xC3\xA9: 3\r\nb: 2\r\n");
   EXPECT_EQ(host_.warnings,
-            std::vector<std::string>{
-                source + ": not UTF-8 (first bad byte at line 2, column 7); read as Windows-1252"});
+            (std::vector<std::string>{
+                source + ": not UTF-8 (first bad byte at line 2, column 7); read as Windows-1252",
+                source + ": warning: line 4, column 3: repeated key \"caf\xC3\xA9\": the last "
+                         "value is kept"}));
 }
 
 TEST_F(ConversionRunTest, StreamsGiveTheBytesAFileGets) {

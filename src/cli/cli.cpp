@@ -133,7 +133,9 @@ class CliHost : public ConversionHost {
   }
   void ReportWarning(const std::string& source, const std::string& text) override {
     ClearProgress();
-    streams_.err << kProgram << ": " << source << ": " << text << '\n';
+    // One write per line: standard error writes out every insertion, and a
+    // source may have millions of warnings.
+    streams_.err << std::string(kProgram) + ": " + source + ": " + text + '\n';
   }
   bool WriteThrough() const override { return false; }
   bool StreamsFor(const std::string& source, std::istream** in, std::ostream** out) override {

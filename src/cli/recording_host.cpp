@@ -1,5 +1,9 @@
 #include "cli/recording_host.h"
 
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace brindlemoor {
@@ -13,10 +17,32 @@ void SourceReport::AddFailure(const RunFailure& failure) {
 }
 
 void SourceReport::AddWarning(const std::string& source, const std::string& text) {
+  constexpr std::size_t kWarningBytesInMemory = 1 << 20;
+  if (warning_bytes_ + text.size() > kWarningBytesInMemory && Store(source, text)) return;
   events_.push_back(Event{Event::Kind::kWarning, {}, source, text});
+  warning_bytes_ += text.size();
 }
 
-void SourceReport::Replay(ConversionHost& sink) const {
+bool SourceReport::Store(const std::string& source, const std::string& text) {
+  if (stored_ == nullptr) stored_.reset(std::tmpfile());
+  // Warnings hold no NUL: control characters in them are escaped.
+  if (stored_ == nullptr || std::fwrite(text.c_str(), 1, text.size() + 1, stored_.get()) != text.size() + 1) {
+    return false;
+  }
+  if (events_.empty() || events_.back().kind != Event::Kind::kStoredWarnings ||
+      events_.back().source != source) {
+    events_.push_back(Event{Event::Kind::kStoredWarnings, {}, source, {}});
+  }
+  ++events_.back().count;
+  return true;
+}
+
+void SourceReport::Replay(ConversionHost& sink) {
+  if (stored_ != nullptr && (std::fflush(stored_.get()) != 0 || std::fseek(stored_.get(), 0, SEEK_SET) != 0)) {
+    stored_.reset();
+  }
+  char* line = nullptr;
+  std::size_t capacity = 0;
   for (const Event& event : events_) {
     switch (event.kind) {
       case Event::Kind::kConverted:
@@ -28,8 +54,23 @@ void SourceReport::Replay(ConversionHost& sink) const {
       case Event::Kind::kWarning:
         sink.ReportWarning(event.source, event.text);
         break;
+      case Event::Kind::kStoredWarnings:
+        for (std::size_t i = 0; i < event.count; ++i) {
+          const ssize_t length = stored_ == nullptr ? -1 : ::getdelim(&line, &capacity, '\0', stored_.get());
+          if (length <= 0) {
+            sink.ReportWarning(event.source, "warning: " + std::to_string(event.count - i) +
+                                                 " more warnings were lost: " +
+                                                 "their temporary file could not be read");
+            break;
+          }
+          sink.ReportWarning(event.source, std::string(line, static_cast<std::size_t>(length - 1)));
+        }
+        break;
     }
   }
+  std::free(line);
+  events_.clear();
+  stored_.reset();
 }
 
 RecordingHost::RecordingHost(OutputOptions options, bool write_through,

@@ -5,6 +5,9 @@
 // It answers the run's questions from fixed values and never touches the
 // screen, the streams or the real host from the worker thread.
 
+#include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,23 +15,34 @@
 
 namespace brindlemoor {
 
-// What a run reported about one source, in the order it happened.
+// What a run reported about one source, in the order it happened. Warnings
+// past the first megabyte wait in an unnamed temporary file: one source may
+// have millions of them (a key repeated in every record).
 class SourceReport {
  public:
   void AddConverted(const std::string& source, const std::string& result);
   void AddFailure(const RunFailure& failure);
   void AddWarning(const std::string& source, const std::string& text);
-  // Passes everything on to `sink` in the order it was added.
-  void Replay(ConversionHost& sink) const;
+  // Passes everything on to `sink` in the order it was added (once).
+  void Replay(ConversionHost& sink);
 
  private:
   struct Event {
-    enum class Kind { kConverted, kFailure, kWarning } kind;
+    enum class Kind { kConverted, kFailure, kWarning, kStoredWarnings } kind;
     RunFailure failure;  // kFailure
-    std::string source;  // kConverted, kWarning
+    std::string source;  // kConverted, kWarning, kStoredWarnings
     std::string text;    // the result (kConverted) or the warning (kWarning)
+    std::size_t count = 0;  // kStoredWarnings: how many, next in the file
   };
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  // Keeps a warning in the file; false when it cannot.
+  bool Store(const std::string& source, const std::string& text);
+
   std::vector<Event> events_;
+  std::size_t warning_bytes_ = 0;  // of warnings kept in events_
+  std::unique_ptr<std::FILE, FileCloser> stored_;
 };
 
 class RecordingHost : public ConversionHost {

@@ -43,11 +43,11 @@ TEST(RecordingHostTest, ReplaysWhatTheRunReportedInOrderAndStartsAfreshForEachSo
   host.SetSource("/in/a.json");
   host.ReportWarning("/in/a.json", "warning: line 1, column 2: x");
   host.SourceConverted("/in/a.json", "/out/a.yml");
-  const SourceReport first = host.TakeReport();
+  SourceReport first = host.TakeReport();
 
   host.SetSource("/in/b.json");
   host.RecordStop("not enough memory");
-  const SourceReport second = host.TakeReport();
+  SourceReport second = host.TakeReport();
 
   ListingHost sink;
   first.Replay(sink);
@@ -60,6 +60,27 @@ TEST(RecordingHostTest, ReplaysWhatTheRunReportedInOrderAndStartsAfreshForEachSo
   EXPECT_EQ(host.ItemCount(), 1);
   EXPECT_EQ(host.ItemText(1), "/in/b.json");
   EXPECT_FALSE(host.WantsEvents());
+}
+
+// Warnings past the first megabyte wait in a file; they come back all the
+// same, in order, after a move, and before what followed them.
+TEST(RecordingHostTest, ManyWarningsComeBackInOrder) {
+  RecordingHost host(OutputOptions{}, false);
+  host.SetSource("/in/a.json");
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string text = "warning: line " + std::to_string(i + 1) +
+                             ", column 3: repeated key \"a\": the last value is kept";
+    host.ReportWarning("/in/a.json", text);
+    expected.push_back("warning /in/a.json: " + text);
+  }
+  host.SourceConverted("/in/a.json", "/out/a.yml");
+  expected.push_back("converted /in/a.json -> /out/a.yml");
+  SourceReport moved = host.TakeReport();
+  SourceReport report = std::move(moved);
+  ListingHost sink;
+  report.Replay(sink);
+  EXPECT_EQ(sink.lines, expected);
 }
 
 }  // namespace

@@ -193,6 +193,24 @@ def main():
                     failures += 1
                     print("doc%d (%s): %s\nJSON: %s\nYAML:\n%s" % (
                         index, name, fault, text[:2000], data.decode("utf-8", "replace")[:2000]))
+        # Standard output gets the bytes a file gets, also when a key repeated
+        # late in a long document makes the conversion start over.
+        late_repeat = '{"a": 1, "list": [%s], "a": 2}' % ", ".join('"%d"' % i for i in range(100000))
+        source = os.path.join(folder, "late.json")
+        with open(source, "w") as f:
+            f.write(late_repeat)
+        to_file = subprocess.run([converter, source, os.path.join(folder, "late.yml")],
+                                 capture_output=True)
+        to_stdout = subprocess.run([converter, source, "-"], capture_output=True)
+        with open(os.path.join(folder, "late.yml"), "rb") as f:
+            data = f.read()
+        if to_file.returncode != 0 or to_stdout.returncode != 0 or to_stdout.stdout != data:
+            failures += 1
+            print("late repeat: standard output differs from the file (%d and %d bytes)" % (
+                len(to_stdout.stdout), len(data)))
+        elif yaml.load(data.decode("utf-8"), Loader=LOADERS[0][1]) != json.loads(late_repeat):
+            failures += 1
+            print("late repeat: the YAML does not load to the JSON's data")
     print("%d documents, %d loaders, %d failures" % (len(documents), len(LOADERS), failures))
     return 1 if failures else 0
 

@@ -6,16 +6,9 @@
 
 namespace brindlemoor::exact {
 
-namespace {
-
-// Room in a block past kBlockSize, for the event that fills it.
-constexpr std::size_t kSlack = 4096;
-
-}  // namespace
-
 EventPipe::EventPipe(YamlStreamWriter& writer, RepeatFinder* finder)
     : writer_(writer), finder_(finder) {
-  block_.bytes.resize(kBlockSize + kSlack);
+  block_.bytes.Resize(kBlockSize + kSlack, 0);
 }
 
 EventPipe::~EventPipe() {
@@ -28,13 +21,16 @@ EventPipe::~EventPipe() {
 }
 
 void EventPipe::PutText(Event e, std::string_view text) {
-  // RapidJSON's strings are shorter than 4 GiB.
+  if (text.size() >= kBlockSize) {
+    // A long text is written from where the parser holds it: copied into a
+    // block it would take memory again for every block that waits.
+    if (Settle()) Guarded([&] { Put(e, text); });
+    if (writer_.failed()) failed_.store(true, std::memory_order_relaxed);
+    return;
+  }
   const auto size = static_cast<std::uint32_t>(text.size());
   const std::size_t need = 1 + sizeof size + text.size() + 1;
-  if (block_.size + need > block_.bytes.size()) {
-    if (block_.size > 0) Hand();
-    if (need > block_.bytes.size()) block_.bytes.resize(need + kSlack);
-  }
+  if (block_.size + need > block_.bytes.size()) Hand();
   char* p = block_.bytes.data() + block_.size;
   *p = static_cast<char>(e);
   std::memcpy(p + 1, &size, sizeof size);
@@ -53,24 +49,44 @@ void EventPipe::Hand() {
     spare_.pop_back();
   } else {
     block_ = Block();
-    block_.bytes.resize(kBlockSize + kSlack);
+    block_.bytes.Resize(kBlockSize + kSlack, 0);
   }
   block_.size = 0;
   lock.unlock();
   changed_.notify_all();
 }
 
-void EventPipe::Drain() {
-  if (!thread_.joinable()) {
-    // Everything fits in one block: write it here.
-    Write(block_);
-    block_.size = 0;
-    return;
+bool EventPipe::Settle() {
+  if (thread_.joinable()) {
+    if (block_.size > 0) Hand();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return waiting_.empty() && !busy_; });
+    return thrown_ == nullptr;
   }
-  if (block_.size > 0) Hand();
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return waiting_.empty() && !busy_; });
+  // Everything so far fits in one block: it is written here.
+  Guarded([&] { Write(block_); });
+  block_.size = 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return thrown_ == nullptr;
+}
+
+void EventPipe::Drain() {
+  Settle();
+  std::lock_guard<std::mutex> lock(mutex_);
   if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
+}
+
+template <typename WriteFn>
+void EventPipe::Guarded(WriteFn write) {
+  try {
+    write();
+  } catch (...) {
+    // Nothing more is written; the parser stops at its next event and
+    // Drain() passes the exception on.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thrown_) thrown_ = std::current_exception();
+    failed_.store(true, std::memory_order_relaxed);
+  }
 }
 
 void EventPipe::Loop() {
@@ -87,21 +103,65 @@ void EventPipe::Loop() {
       broken = thrown_ != nullptr;
     }
     changed_.notify_all();
-    try {
-      if (!broken) Write(block);  // after a throw the writer's state is unknown
-    } catch (...) {
-      // Nothing more is written; the parser stops at its next event and
-      // Drain() passes the exception on.
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!thrown_) thrown_ = std::current_exception();
-      failed_.store(true, std::memory_order_relaxed);
-    }
+    // After a throw the writer's state is unknown: nothing more is written.
+    if (!broken) Guarded([&] { Write(block); });
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_ = false;
       spare_.push_back(std::move(block));
     }
     changed_.notify_all();
+  }
+}
+
+// Inlined into Write(), which runs it for every event of a block.
+[[gnu::always_inline]] inline void EventPipe::Put(Event e, std::string_view text) {
+  if (discarding_) {
+    // The output is void from the first repeated key on: only the search
+    // for more repeats goes on.
+    if (e == kKey) finder_->Key(text);
+    if (e == kStartObject) finder_->StartObject();
+    if (e == kEndObject) finder_->EndObject();
+    return;
+  }
+  switch (e) {
+    case kNull:
+      writer_.Null();
+      break;
+    case kTrue:
+      writer_.Bool(true);
+      break;
+    case kFalse:
+      writer_.Bool(false);
+      break;
+    case kNumber:
+      writer_.Number(text);
+      break;
+    case kString:
+      writer_.String(text);
+      break;
+    case kKey:
+      if (finder_ != nullptr && finder_->Key(text)) {
+        writer_.Discard();
+        discarding_ = true;
+        break;
+      }
+      writer_.Key(text);
+      break;
+    case kStartObject:
+      if (finder_ != nullptr) finder_->StartObject();
+      writer_.StartObject();
+      break;
+    case kEndObject:
+      if (finder_ != nullptr) finder_->EndObject();
+      writer_.EndObject();
+      break;
+    case kStartArray:
+      writer_.StartArray();
+      break;
+    case kEndArray:
+      writer_.EndArray();
+      break;
   }
 }
 
@@ -118,41 +178,7 @@ void EventPipe::Write(const Block& block) {
       text = std::string_view(p, size);
       p += size;
     }
-    switch (e) {
-      case kNull:
-        writer_.Null();
-        break;
-      case kTrue:
-        writer_.Bool(true);
-        break;
-      case kFalse:
-        writer_.Bool(false);
-        break;
-      case kNumber:
-        writer_.Number(text);
-        break;
-      case kString:
-        writer_.String(text);
-        break;
-      case kKey:
-        if (finder_ != nullptr && finder_->Key(text)) writer_.Discard();
-        writer_.Key(text);
-        break;
-      case kStartObject:
-        if (finder_ != nullptr) finder_->StartObject();
-        writer_.StartObject();
-        break;
-      case kEndObject:
-        if (finder_ != nullptr) finder_->EndObject();
-        writer_.EndObject();
-        break;
-      case kStartArray:
-        writer_.StartArray();
-        break;
-      case kEndArray:
-        writer_.EndArray();
-        break;
-    }
+    Put(e, text);
   }
   if (writer_.failed()) failed_.store(true, std::memory_order_relaxed);
 }

@@ -3,7 +3,8 @@
 // parsing and writing run side by side. Events are gathered in blocks of a
 // few hundred kilobytes; a few blocks at most wait, so memory stays small.
 // A document that fits in one block is written on the calling thread when
-// it is drained, without a second thread.
+// it is drained, without a second thread. A text longer than a block is
+// written on the calling thread once everything before it is written.
 
 #include <atomic>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/exact/json_events.h"
+#include "engine/exact/raw_buffer.h"
 #include "engine/exact/repeat_finder.h"
 #include "engine/exact/yaml_stream_writer.h"
 
@@ -62,26 +64,36 @@ class EventPipe final : public JsonEvents {
     kEndArray,
   };
   static constexpr std::size_t kBlockSize = 256 * 1024;
+  // Room in a block past kBlockSize, for the event that fills it.
+  static constexpr std::size_t kSlack = 4096;
   static constexpr std::size_t kMostWaiting = 4;
 
   // A block of events: `size` bytes of `bytes` are in use.
   struct Block {
-    std::string bytes;
+    RawBuffer bytes;
     std::size_t size = 0;
   };
 
   void PutMark(Event e) {
-    block_.bytes[block_.size++] = static_cast<char>(e);
+    block_.bytes.data()[block_.size++] = static_cast<char>(e);
     if (block_.size >= kBlockSize) Hand();
   }
   void PutText(Event e, std::string_view text);
   // Hands the filled block to the thread, waiting while too many wait.
   void Hand();
+  // Writes everything gathered so far and waits until it is written.
+  // Returns false when the writing has thrown.
+  bool Settle();
+  // Runs `write`, keeping what it throws for Drain().
+  template <typename WriteFn>
+  void Guarded(WriteFn write);
   void Write(const Block& block);
+  void Put(Event e, std::string_view text);
   void Loop();
 
   YamlStreamWriter& writer_;
   RepeatFinder* finder_;
+  bool discarding_ = false;  // a key repeated: the writer gets nothing more
   Block block_;  // being filled; always room for one more mark
 
   std::mutex mutex_;

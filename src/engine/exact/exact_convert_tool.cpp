@@ -4,36 +4,25 @@
 // UTF-8. Warnings go to standard error; a refused source writes no output
 // and exits with 1.
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "engine/exact/byte_source.h"
 #include "engine/exact/exact_converter.h"
+#include "engine/exact/staged_result.h"
 
 namespace {
 
-// Writes straight into a file; a refused source leaves it empty.
-class FileOutput : public brindlemoor::exact::ExactOutput {
+// Writes into a staged result: what an attempt that started over wrote is
+// dropped, and the result appears only when complete.
+class StagedOutput : public brindlemoor::exact::ExactOutput {
  public:
-  explicit FileOutput(std::FILE* f) : f_(f) {}
-  bool Begin(bool, std::string* err) override {
-    if (std::fflush(f_) == 0 && (f_ == stdout || std::fseek(f_, 0, SEEK_SET) == 0)) return true;
-    *err = std::strerror(errno);
-    return false;
-  }
-  bool Write(std::string_view yaml, std::string* err) override {
-    if (std::fwrite(yaml.data(), 1, yaml.size(), f_) == yaml.size()) return true;
-    *err = std::strerror(errno);
-    return false;
-  }
+  explicit StagedOutput(brindlemoor::exact::StagedResult& staged) : staged_(staged) {}
+  bool Begin(bool, std::string* err) override { return staged_.Restart(err); }
+  bool Write(std::string_view yaml, std::string* err) override { return staged_.Write(yaml, err); }
 
  private:
-  std::FILE* f_;
+  brindlemoor::exact::StagedResult& staged_;
 };
 
 }  // namespace
@@ -51,17 +40,16 @@ int main(int argc, char** argv) {
     std::cerr << source << ": " << err << '\n';
     return 1;
   }
-  std::FILE* f = target == "-" ? stdout : std::fopen(target.c_str(), "wb");
-  if (f == nullptr) {
-    std::cerr << target << ": " << std::strerror(errno) << '\n';
+  brindlemoor::exact::StagedResult staged;
+  if (!(target == "-" ? staged.OpenForStream(std::cout, &err) : staged.Open(target, &err))) {
+    std::cerr << target << ": " << err << '\n';
     return 1;
   }
-  FileOutput out(f);
+  StagedOutput out(staged);
   brindlemoor::exact::ExactReport report;
   const bool converted = brindlemoor::exact::ConvertJsonToYaml(in, out, &report);
   if (!report.encoding_note.empty()) std::cerr << source << ": " << report.encoding_note << '\n';
   for (const std::string& w : report.warnings) std::cerr << source << ": warning: " << w << '\n';
-  bool ok = converted;
   if (!converted) {
     using Outcome = brindlemoor::exact::ExactReport::Outcome;
     std::cerr << source << ": ";
@@ -71,13 +59,11 @@ int main(int argc, char** argv) {
     } else {
       std::cerr << report.reason << '\n';
     }
+    return 1;
   }
-  if (std::fflush(f) != 0) ok = false;
-  if (f != stdout) {
-    // A file shorter than what was written before an attempt started over.
-    if (ok && ::ftruncate(fileno(f), std::ftell(f)) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    if (!converted) std::remove(target.c_str());
+  if (!staged.Commit(&err)) {
+    std::cerr << target << ": " << err << '\n';
+    return 1;
   }
-  return ok ? 0 : 1;
+  return 0;
 }

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <limits>
 #include <string>
-#include <unordered_set>
+#include <vector>
 #include <utility>
 
 #include "engine/exact/event_pipe.h"
@@ -17,6 +17,13 @@
 #include "engine/exact/repeat_finder.h"
 #include "engine/exact/source_decoder.h"
 #include "engine/exact/text_locator.h"
+
+namespace brindlemoor::exact {
+// The reader counts a string's length in 32 bits. Longer strings and numbers
+// are refused before the count wraps (an escape adds up to 4 bytes between
+// two checks, the end 1).
+constexpr std::size_t kLongestText = std::numeric_limits<rapidjson::SizeType>::max() - 16;
+}  // namespace brindlemoor::exact
 
 // The reader works on a local copy of the cursor (three pointers), which the
 // compiler keeps in registers, and skips white space through the cursor's
@@ -41,6 +48,10 @@ template <>
 inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ScanCopyUnescapedString(
     brindlemoor::exact::DecodedCursor& is, StackStream<char>& os) {
   const std::size_t run = is.PlainRun();
+  if (os.Length() + run > brindlemoor::exact::kLongestText) {
+    is.decoder->StopTooLong(is, is.Tell(), "string");
+    return;
+  }
   if (run == 0) return;
   std::memcpy(os.Push(static_cast<SizeType>(run)), is.cur, run);
   is.cur += run;
@@ -150,7 +161,7 @@ std::string ReasonFor(rapidjson::ParseErrorCode code, const PlaceFacts& p) {
 class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventHandler> {
  public:
   EventHandler(EventPipe& out, SourceDecoder& decoder, const DecodedCursor& cursor,
-               const std::unordered_set<std::uint64_t>* held_objects)
+               const ObjectNumbers* held_objects)
       : out_(out), decoder_(decoder), cursor_(cursor), held_objects_(held_objects) {}
 
   // Why the handler stopped the reader, when it did.
@@ -216,7 +227,7 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
     const std::uint64_t ordinal = object_count_++;
     if (holding_) {
       held_.StartObject();
-    } else if (held_objects_ != nullptr && held_objects_->count(ordinal) != 0) {
+    } else if (Held(ordinal)) {
       held_.Begin();
       holding_ = true;
     } else {
@@ -256,6 +267,14 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
  private:
   bool Go() const { return !out_.failed(); }
 
+  // Whether the object with this ordinal is one to hold. Ordinals come in
+  // ascending order; those of objects within a held one are skipped.
+  bool Held(std::uint64_t ordinal) {
+    if (held_objects_ == nullptr) return false;
+    while (next_held_ < held_objects_->size() && (*held_objects_)[next_held_] < ordinal) ++next_held_;
+    return next_held_ < held_objects_->size() && (*held_objects_)[next_held_] == ordinal;
+  }
+
   bool Halt(Stop why, std::size_t offset) {
     stop_ = why;
     stop_offset_ = offset;
@@ -272,7 +291,8 @@ class EventHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Even
   EventPipe& out_;
   SourceDecoder& decoder_;
   const DecodedCursor& cursor_;
-  const std::unordered_set<std::uint64_t>* held_objects_;
+  const ObjectNumbers* held_objects_;  // ascending
+  std::size_t next_held_ = 0;
 
   std::size_t depth_ = 0;
   std::uint64_t object_count_ = 0;
@@ -360,6 +380,10 @@ inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ParseNumber<
     if (!digit(is.Peek())) RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissExponent, is.Tell());
     take_digits();
   }
+  if (text.size() > brindlemoor::exact::kLongestText) {
+    is.decoder->StopTooLong(is, start, "number");
+    RAPIDJSON_PARSE_ERROR(kParseErrorTermination, start);
+  }
   if (!handler.RawNumber(text.data(), static_cast<SizeType>(text.size()), true)) {
     RAPIDJSON_PARSE_ERROR(kParseErrorTermination, start);
   }
@@ -398,7 +422,8 @@ SourceDecoder::Fault DecodeRest(SourceDecoder& decoder, DecodedCursor& cursor) {
 
 }  // namespace
 
-bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* report) {
+bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* report,
+                       const ExactWarning& warn) {
   *report = ExactReport{};
   std::string err;
   const auto read_failed = [&](const std::string& reason) {
@@ -457,8 +482,7 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
   };
 
   bool find_repeats = true;
-  std::unordered_set<std::uint64_t> held;
-  std::vector<Repeat> repeats;
+  ObjectNumbers held;
   YamlStreamWriter writer(&output);
   for (;;) {
     if (!output.Begin(report->unicode, &err)) return write_failed(err);
@@ -484,6 +508,7 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
         if (!fall_back(decoder.fault_offset())) return read_failed(err);
         continue;
       case SourceDecoder::Fault::kEncoding:
+      case SourceDecoder::Fault::kTooLong:
         return refuse_at(decoder.fault_offset(), decoder.fault_reason());
       case SourceDecoder::Fault::kNone:
         break;
@@ -511,10 +536,9 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     }
     // The reader stops at a NUL byte as at the end of the text.
     if (refused) return refuse_at(stop_offset, "NUL character in the text");
-    if (find_repeats && !finder.repeats().empty()) {
+    if (find_repeats && finder.found_repeats()) {
       // Again, holding each object that repeats a key until it closes.
-      repeats = finder.repeats();
-      held = finder.repeating_objects();
+      held = finder.TakeRepeatingObjects();
       find_repeats = false;
       continue;
     }
@@ -522,15 +546,19 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
     break;
   }
 
-  if (!repeats.empty()) {
-    PlaceQuery query;
-    for (const Repeat& r : repeats) query.key_numbers.push_back(r.key_number);
-    PlaceAnswer answer;
-    if (!locate(query, &answer)) return read_failed(err);
-    for (std::size_t i = 0; i < repeats.size(); ++i) {
-      report->warnings.push_back(PositionText(answer.keys[i]) + ": repeated key " +
-                                 ShownKey(repeats[i].key) + ": the last value is kept");
-    }
+  if (!held.empty()) {
+    // The warnings, found again as the source is read once more: a source
+    // with millions of repeated keys keeps none of them in memory.
+    const auto found = [&](const TextPosition& at, std::string_view key) {
+      std::string warning =
+          PositionText(at) + ": repeated key " + ShownKey(key) + ": the last value is kept";
+      if (warn) {
+        warn(warning);
+      } else {
+        report->warnings.push_back(std::move(warning));
+      }
+    };
+    if (!LocateRepeatedKeys(source, encoding, mark, found, &err)) return read_failed(err);
   }
   return true;
 }

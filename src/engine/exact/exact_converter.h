@@ -6,17 +6,19 @@
 // The conversion streams: the source is decoded and parsed piece by piece
 // and the YAML written as the parser goes, in constant memory. What a
 // document's own shape forces is held: one string or number at a time, the
-// member names of the objects that are open (to find repeated keys), and
-// an object with a repeated key, whole, until it closes. Some sources are
-// read more than once: one without a byte-order mark that turns out not to
-// be UTF-8 (read again as Windows-1252), one with repeated keys (read again
-// holding the objects that have them), and one that is refused (to find the
-// line and column).
+// member names of the objects that are open (to find repeated keys), an
+// object with a repeated key, whole, until it closes, and the number of
+// each such object (8 bytes). Some sources are read more than once: one
+// without a byte-order mark that turns out not to be UTF-8 (read again as
+// Windows-1252), one with repeated keys (read again holding the objects that
+// have them, and once more for the warnings' places), and one that is
+// refused (to find the line and column).
 //
 // Error texts do not name a file: the caller knows which file it read and
 // puts its name in front of the reason.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +59,8 @@ struct ExactReport {
   ExactError error;
   std::string reason;
   // One per repeated key, in text order, e.g. `line 3, column 5: repeated
-  // key "a": the last value is kept`; only for a converted source.
+  // key "a": the last value is kept`; only for a converted source, and only
+  // when no ExactWarning is given.
   std::vector<std::string> warnings;
   // Set when a source without a mark was not UTF-8 and was read as
   // Windows-1252: "not UTF-8 (first bad byte at line L, column C); read as
@@ -66,10 +69,15 @@ struct ExactReport {
   bool unicode = false;  // the result is written as UTF-16LE
 };
 
+// Receives the repeated-key warnings one by one, in text order, once the
+// whole document is written, instead of ExactReport::warnings.
+using ExactWarning = std::function<void(const std::string& warning)>;
+
 // Converts a source into YAML (beginning "---", every line ending CR LF).
 // An object that repeats a key keeps the last value at the place of the
 // first. False unless the outcome is kConverted.
-bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* report);
+bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* report,
+                       const ExactWarning& warn = {});
 
 // The same for a source in memory, giving the YAML as UTF-8 in `yaml`
 // (empty when the source is refused).

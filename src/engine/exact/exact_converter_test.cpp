@@ -132,6 +132,20 @@ TEST(RepeatedKeyTest, KeepsLastValueAtFirstPlaceAndWarnsInTextOrder) {
                           "line 5, column 3: repeated key \"a\": the last value is kept"}));
 }
 
+// Keys are the same by their text, however they are escaped; braces, colons
+// and quotation marks inside strings are no structure.
+TEST(RepeatedKeyTest, KeysCompareByTheirTextPastStringsThatLookLikeJson) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(Convert("[{\"a\": \"{\\\"a\\\": 1}\", \"\\u0061\": \"}:\"},\n"
+                    " {\"\\ud83d\\ude00\": [{\"x\": 1}], \"x\": \"\\\\\", \"\xF0\x9F\x98\x80\": 2}]",
+                    &warnings),
+            Crlf("---\n- a: \"}:\"\n- \xF0\x9F\x98\x80: 2\n  x: \\\n"));
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "line 1, column 22: repeated key \"a\": the last value is kept",
+                "line 2, column 42: repeated key \"\xF0\x9F\x98\x80\": the last value is kept"}));
+}
+
 TEST(RepeatedKeyTest, LargeObjectsToo) {
   std::string json = "{";
   std::string yaml = "---\n";

@@ -134,7 +134,6 @@ void HeldObject::WriteTo(JsonEvents& writer) {
         writer.Number(Text(n));
         break;
       case Node::kString:
-      case Node::kKey:
         writer.String(Text(n));
         break;
       case Node::kObject:
@@ -144,6 +143,8 @@ void HeldObject::WriteTo(JsonEvents& writer) {
       case Node::kArray:
         writer.StartArray();
         walk.push_back(Walk{n.child, false});
+        break;
+      case Node::kKey:  // never a value: a key's value is its child
         break;
     }
   }

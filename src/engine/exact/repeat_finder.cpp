@@ -1,5 +1,6 @@
 #include "engine/exact/repeat_finder.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace brindlemoor::exact {
@@ -11,7 +12,7 @@ constexpr std::size_t kPairwiseKeyLimit = 16;
 
 }  // namespace
 
-void RepeatFinder::StartObject() { open_.push_back(OpenObject{keys_.size(), object_count_++, nullptr}); }
+void RepeatFinder::StartObject() { open_.push_back(OpenObject{keys_.size(), object_count_++, false, nullptr}); }
 
 void RepeatFinder::EndObject() {
   const OpenObject& o = open_.back();
@@ -21,7 +22,6 @@ void RepeatFinder::EndObject() {
 }
 
 bool RepeatFinder::Key(std::string_view key) {
-  const std::size_t number = key_count_++;
   OpenObject& o = open_.back();
   const std::size_t count = keys_.size() - o.first_key;
   bool repeat = false;
@@ -45,14 +45,21 @@ bool RepeatFinder::Key(std::string_view key) {
     }
   }
   if (repeat) {
-    repeats_.push_back(Repeat{number, std::string(key)});
-    repeating_.insert(o.number);
+    if (!o.repeats) repeating_.push_back(o.number);
+    o.repeats = true;
     return true;
   }
   keys_.push_back(KeyRef{key_text_.size(), key.size()});
   key_text_.append(key);
   if (o.index != nullptr) o.index->emplace(hash, keys_.size() - 1);
   return false;
+}
+
+ObjectNumbers RepeatFinder::TakeRepeatingObjects() {
+  // An object is found when its first repeated key is: an enclosing object
+  // can come after objects within it.
+  std::sort(repeating_.begin(), repeating_.end());
+  return std::move(repeating_);
 }
 
 }  // namespace brindlemoor::exact

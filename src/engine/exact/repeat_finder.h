@@ -2,24 +2,23 @@
 // Finds the objects that repeat a key, from the events of a document in
 // text order. It keeps the member names of the objects that are open: small
 // objects compare each new name with the earlier ones, larger ones keep a
-// hash table.
+// hash table. Of the objects that closed it keeps only the numbers of those
+// that repeat a key.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brindlemoor::exact {
 
-// A key that repeats an earlier key of the same object.
-struct Repeat {
-  std::size_t key_number;  // among all keys, in text order
-  std::string key;
-};
+// Numbers of objects among all objects in text order. A deque, as millions
+// may be kept: it grows without copying what it holds.
+using ObjectNumbers = std::deque<std::uint64_t>;
 
 class RepeatFinder {
  public:
@@ -28,10 +27,10 @@ class RepeatFinder {
   // Returns true when the key repeats one of its object.
   bool Key(std::string_view key);
 
-  const std::vector<Repeat>& repeats() const { return repeats_; }
+  bool found_repeats() const { return !repeating_.empty(); }
   // The objects that repeat a key, by their number among all objects in
-  // text order.
-  const std::unordered_set<std::uint64_t>& repeating_objects() const { return repeating_; }
+  // text order, ascending.
+  ObjectNumbers TakeRepeatingObjects();
 
  private:
   struct KeyRef {
@@ -41,6 +40,7 @@ class RepeatFinder {
   struct OpenObject {
     std::size_t first_key;  // its first entry in keys_
     std::uint64_t number;
+    bool repeats;  // already counted in repeating_
     std::shared_ptr<std::unordered_multimap<std::size_t, std::size_t>> index;  // hash -> keys_
   };
 
@@ -49,12 +49,10 @@ class RepeatFinder {
   }
 
   std::uint64_t object_count_ = 0;
-  std::size_t key_count_ = 0;
   std::vector<OpenObject> open_;
   std::vector<KeyRef> keys_;
   std::string key_text_;
-  std::vector<Repeat> repeats_;
-  std::unordered_set<std::uint64_t> repeating_;
+  ObjectNumbers repeating_;  // in the order found
 };
 
 }  // namespace brindlemoor::exact

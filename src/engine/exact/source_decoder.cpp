@@ -16,6 +16,8 @@ namespace {
 
 // Decoded text is handed to the parser in pieces of about this size.
 constexpr std::size_t kChunk = 256 * 1024;
+// Room kept free past the decoded text, for the last character decoded.
+constexpr std::size_t kPad = 64;
 // Undecoded bytes of the encodings that need decoding are read in pieces of
 // this size; decoded they take at most 3 bytes each.
 constexpr std::size_t kRawChunk = 64 * 1024;
@@ -30,30 +32,6 @@ constexpr char16_t kCp1252High[32] = {
 
 bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
-}
-
-// Appends the UTF-8 form of `c` at `out`; returns the bytes written.
-std::size_t PutUtf8(char* out, char32_t c) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
 }
 
 }  // namespace
@@ -134,7 +112,7 @@ SourceDecoder::SourceDecoder(ByteSource& source, SourceEncoding encoding,
     : source_(source), encoding_(encoding), mark_length_(mark_length) {}
 
 DecodedCursor SourceDecoder::Start() {
-  chunk_.assign(kChunk + 64, '\0');
+  chunk_.Resize(kChunk + kPad, 0);
   visible_ = filled_ = base_ = 0;
   done_ = false;
   raw_pos_ = raw_end_ = 0;
@@ -166,7 +144,7 @@ DecodedCursor SourceDecoder::Start() {
       skip -= got;
     }
   } else {
-    raw_.assign(kRawChunk + 8, '\0');
+    raw_.Resize(kRawChunk + 8, 0);
     while (raw_end_ < skip && !raw_eof_) {
       if (!ReadRaw()) {
         fault_ = pending_fault_;
@@ -206,6 +184,14 @@ void SourceDecoder::SetFault(Fault fault, std::size_t at, std::string reason) {
   fault_reason_ = std::move(reason);
 }
 
+void SourceDecoder::StopTooLong(DecodedCursor& c, std::size_t at, const char* what) {
+  // It comes before any fault still pending further on.
+  fault_ = pending_fault_ = Fault::kTooLong;
+  fault_offset_ = at;
+  fault_reason_ = std::string("a ") + what + " of 4 GiB or more";
+  c.end = c.cur;
+}
+
 bool SourceDecoder::Refill(DecodedCursor& c) {
   const Piece piece = NextPiece();
   c.cur = piece.begin;
@@ -240,8 +226,8 @@ SourceDecoder::Piece SourceDecoder::NextPiece() {
 // Reads UTF-8 straight into the chunk and checks it. Returns whether more
 // may come.
 bool SourceDecoder::FillUtf8() {
-  if (chunk_.size() - 64 - filled_ < kChunk / 2) chunk_.resize(filled_ + kChunk + 64);
-  const std::size_t room = chunk_.size() - 64 - filled_;
+  if (chunk_.size() - kPad - filled_ < kChunk / 2) chunk_.Resize(filled_ + kChunk + kPad, filled_);
+  const std::size_t room = chunk_.size() - kPad - filled_;
   std::size_t got = 0;
   std::string err;
   bool more = true;
@@ -283,9 +269,9 @@ bool SourceDecoder::ReadRaw() {
 }
 
 bool SourceDecoder::FillDecoded() {
-  if (chunk_.size() - 64 - filled_ < kChunk / 2) chunk_.resize(filled_ + kChunk + 64);
+  if (chunk_.size() - kPad - filled_ < kChunk / 2) chunk_.Resize(filled_ + kChunk + kPad, filled_);
   if (raw_end_ - raw_pos_ < 8 && !raw_eof_ && !ReadRaw()) return false;
-  const std::size_t room = chunk_.size() - 64 - filled_;
+  const std::size_t room = chunk_.size() - kPad - filled_;
   filled_ += Decode(chunk_.data() + filled_, room);
   const bool more = pending_fault_ == Fault::kNone && !(raw_eof_ && raw_pos_ == raw_end_);
   visible_ = filled_;

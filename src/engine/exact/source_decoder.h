@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/exact/byte_source.h"
+#include "engine/exact/raw_buffer.h"
 
 namespace brindlemoor::exact {
 
@@ -69,6 +69,7 @@ class SourceDecoder {
     kRead,      // the source could not be read; `fault_reason` says why
     kNotUtf8,   // a source without a mark is not UTF-8
     kEncoding,  // a source with a mark breaks its encoding; see `fault_reason`
+    kTooLong,   // a string or number is too long for the parser; see `fault_reason`
   };
 
   SourceDecoder(ByteSource& source, SourceEncoding encoding, std::size_t mark_length);
@@ -86,6 +87,10 @@ class SourceDecoder {
     const char* end;
   };
   Piece NextPiece();
+
+  // Ends the text at `c`, where the parser holds a string or number (`what`)
+  // that it cannot hold; the fault is at decoded offset `at`.
+  void StopTooLong(DecodedCursor& c, std::size_t at, const char* what);
 
   Fault fault() const { return fault_; }
   const std::string& fault_reason() const { return fault_reason_; }
@@ -111,13 +116,13 @@ class SourceDecoder {
   SourceEncoding encoding_;
   std::size_t mark_length_;
 
-  std::vector<char> chunk_;         // decoded text: visible, then held back
+  RawBuffer chunk_;                 // decoded text: visible, then held back
   std::size_t visible_ = 0;         // bytes of chunk_ the cursor may see
   std::size_t filled_ = 0;          // bytes of chunk_ in use
   std::size_t base_ = 0;            // decoded offset of chunk_[0]
   bool done_ = false;               // everything has been decoded and shown
 
-  std::vector<char> raw_;           // undecoded bytes (encodings but UTF-8)
+  RawBuffer raw_;                   // undecoded bytes (encodings but UTF-8)
   std::size_t raw_pos_ = 0, raw_end_ = 0;
   bool raw_eof_ = false;
 

@@ -55,9 +55,11 @@ bool FollowLinks(const std::string& path, std::string* target, std::string* err)
 
 std::string RandomSuffix() {
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device device;
+  // Seeded once per thread: asking the system for randomness costs more than
+  // converting a small file, and a name taken is only tried again.
+  thread_local std::mt19937 generator{std::random_device{}()};
   std::string s(6, 'x');
-  for (char& c : s) c = kChars[device() % (sizeof kChars - 1)];
+  for (char& c : s) c = kChars[generator() % (sizeof kChars - 1)];
   return s;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/exact/repeat_finder.h"
+
 namespace brindlemoor::exact {
 
 namespace {
@@ -47,6 +49,40 @@ std::size_t FindLoneLowSurrogate(std::string_view text) {
   return 0;
 }
 
+// The text of a JSON string's contents (valid JSON, no lone surrogates).
+void Unescape(std::string_view json, std::string* text) {
+  text->clear();
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\\') {
+      text->push_back(json[i]);
+      continue;
+    }
+    const char e = json[++i];
+    switch (e) {
+      case 'b': text->push_back('\b'); break;
+      case 'f': text->push_back('\f'); break;
+      case 'n': text->push_back('\n'); break;
+      case 'r': text->push_back('\r'); break;
+      case 't': text->push_back('\t'); break;
+      case 'u': {
+        unsigned v = 0;
+        ReadHex4(json, i + 1, &v);
+        i += 4;
+        char32_t c = v;
+        unsigned low = 0;
+        if (v >= 0xD800 && v <= 0xDBFF && ReadHex4(json, i + 3, &low)) {
+          c = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
+          i += 6;
+        }
+        char utf8[4];
+        text->append(utf8, PutUtf8(utf8, c));
+        break;
+      }
+      default: text->push_back(e); break;  // " \ /
+    }
+  }
+}
+
 // Characters (code points) in UTF-8 text.
 std::size_t CountCharacters(std::string_view text) {
   std::size_t n = 0;
@@ -59,11 +95,8 @@ std::size_t CountCharacters(std::string_view text) {
 bool LocatePlaces(ByteSource& source, SourceEncoding encoding, std::size_t mark_length,
                   const PlaceQuery& query, PlaceAnswer* answer, std::string* err) {
   const std::vector<std::size_t>& offsets = query.offsets;
-  const std::vector<std::size_t>& key_numbers = query.key_numbers;
   std::vector<PlaceFacts>* places = &answer->places;
-  std::vector<TextPosition>* keys = &answer->keys;
   places->assign(offsets.size(), PlaceFacts{});
-  keys->assign(key_numbers.size(), TextPosition{});
   const bool want_surrogate = query.surrogate_string != static_cast<std::size_t>(-1);
   bool surrogate_found = !want_surrogate;
   std::size_t string_count = 0;
@@ -73,13 +106,10 @@ bool LocatePlaces(ByteSource& source, SourceEncoding encoding, std::size_t mark_
   SourceDecoder decoder(source, encoding, mark_length);
   DecodedCursor c = decoder.Start();
   PositionCounter counter;
-  std::size_t next_offset = 0, next_key = 0, key_count = 0;
+  std::size_t next_offset = 0;
   char before1 = '\0', before2 = '\0', significant = '\0';
-  bool in_string = false, escaped = false, awaiting_colon = false;
-  TextPosition candidate;
-  const auto finished = [&] {
-    return next_offset == offsets.size() && next_key == key_numbers.size() && surrogate_found;
-  };
+  bool in_string = false, escaped = false;
+  const auto finished = [&] { return next_offset == offsets.size() && surrogate_found; };
   while (!finished()) {
     if (c.cur == c.end && !decoder.Refill(c)) break;
     for (; c.cur != c.end && !finished(); ++c.cur) {
@@ -102,7 +132,6 @@ bool LocatePlaces(ByteSource& source, SourceEncoding encoding, std::size_t mark_
           escaped = true;
         } else if (b == '"') {
           in_string = false;
-          awaiting_colon = true;
           if (in_target) {
             // Strings hold no line ends: the escape is on the quote's line.
             in_target = false;
@@ -116,21 +145,11 @@ bool LocatePlaces(ByteSource& source, SourceEncoding encoding, std::size_t mark_
         if (in_target) target_text.push_back(b);
       } else if (b == '"') {
         in_string = true;
-        awaiting_colon = false;
-        candidate = counter.Here(b, true);
         if (want_surrogate && string_count == query.surrogate_string) {
           in_target = true;
-          target_start = candidate;
+          target_start = counter.Here(b, true);
         }
         ++string_count;
-      } else if (awaiting_colon && !white) {
-        awaiting_colon = false;
-        if (b == ':') {
-          if (next_key < key_numbers.size() && key_numbers[next_key] == key_count) {
-            (*keys)[next_key++] = candidate;
-          }
-          ++key_count;
-        }
       }
       counter.Feed(std::string_view(&b, 1));
       before2 = before1;
@@ -149,6 +168,64 @@ bool LocatePlaces(ByteSource& source, SourceEncoding encoding, std::size_t mark_
     p.before1 = before1;
     p.before2 = before2;
     p.previous_significant = significant;
+  }
+  return true;
+}
+
+bool LocateRepeatedKeys(ByteSource& source, SourceEncoding encoding, std::size_t mark_length,
+                        const RepeatedKeyFound& found, std::string* err) {
+  SourceDecoder decoder(source, encoding, mark_length);
+  DecodedCursor c = decoder.Start();
+  PositionCounter counter;
+  RepeatFinder finder;
+  bool in_string = false, escaped = false, awaiting_colon = false;
+  std::string contents;  // of the string being read, as written
+  std::string key;
+  TextPosition start;
+  while (c.cur != c.end || decoder.Refill(c)) {
+    // Positions are counted up to `counted` only when one is needed.
+    const char* counted = c.cur;
+    for (; c.cur != c.end; ++c.cur) {
+      const char b = *c.cur;
+      if (in_string) {
+        if (escaped) {
+          escaped = false;
+        } else if (b == '\\') {
+          escaped = true;
+        } else if (b == '"') {
+          in_string = false;
+          awaiting_colon = true;
+          continue;
+        }
+        contents.push_back(b);
+        continue;
+      }
+      if (b == ' ' || b == '\t' || b == '\r' || b == '\n') continue;
+      if (awaiting_colon) {
+        awaiting_colon = false;
+        if (b == ':') {
+          Unescape(contents, &key);
+          if (finder.Key(key)) found(start, key);
+          continue;
+        }
+      }
+      if (b == '"') {
+        in_string = true;
+        contents.clear();
+        counter.Feed(std::string_view(counted, static_cast<std::size_t>(c.cur - counted)));
+        counted = c.cur;
+        start = counter.Here(b, true);
+      } else if (b == '{') {
+        finder.StartObject();
+      } else if (b == '}') {
+        finder.EndObject();
+      }
+    }
+    counter.Feed(std::string_view(counted, static_cast<std::size_t>(c.cur - counted)));
+  }
+  if (decoder.fault() == SourceDecoder::Fault::kRead) {
+    *err = decoder.fault_reason();
+    return false;
   }
   return true;
 }

@@ -2,13 +2,34 @@
 // Small UTF-8 helpers shared by the source decoding and the converter.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace brindlemoor::exact {
 
-// Appends the UTF-8 form of a Unicode scalar value (not a surrogate).
-void AppendUtf8(std::string* out, char32_t c);
+// Writes the UTF-8 form of a Unicode scalar value (not a surrogate) at
+// `out`, which has room for 4 bytes; returns the bytes written.
+inline std::size_t PutUtf8(char* out, char32_t c) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
 
 // The length of the longest prefix of `text` that is well-formed UTF-8.
 // `*cut` tells whether the bytes after it are only the start of a character
