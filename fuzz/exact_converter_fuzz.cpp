@@ -72,29 +72,12 @@ class TrickleByteSource : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-class StringOutput : public ExactOutput {
- public:
-  explicit StringOutput(std::string* out) : out_(out) {}
-  bool Begin(bool, std::string*) override {
-    out_->clear();
-    return true;
-  }
-  bool Write(std::string_view yaml, std::string*) override {
-    out_->append(yaml);
-    return true;
-  }
-
- private:
-  std::string* out_;
-};
-
 void CheckTrickled(std::string_view bytes, bool converted, const std::string& yaml,
                    const ExactReport& report) {
   TrickleByteSource source(bytes, 1 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 16));
   std::string trickled_yaml;
-  StringOutput output(&trickled_yaml);
   ExactReport trickled;
-  const bool trickled_converted = ConvertJsonToYaml(source, output, &trickled);
+  const bool trickled_converted = ConvertJsonToYaml(source, &trickled_yaml, &trickled);
   if (trickled_converted != converted || trickled.outcome != report.outcome ||
       trickled.error.reason != report.error.reason || trickled.error.line != report.error.line ||
       trickled.error.column != report.error.column || trickled.warnings != report.warnings ||

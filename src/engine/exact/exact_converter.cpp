@@ -563,12 +563,16 @@ bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* rep
   return true;
 }
 
-bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml, ExactReport* report) {
-  StringByteSource source(source_bytes);
+bool ConvertJsonToYaml(ByteSource& source, std::string* yaml, ExactReport* report) {
   StringOutput output(yaml);
   const bool converted = ConvertJsonToYaml(source, output, report);
   if (!converted) yaml->clear();
   return converted;
+}
+
+bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml, ExactReport* report) {
+  StringByteSource source(source_bytes);
+  return ConvertJsonToYaml(source, yaml, report);
 }
 
 bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml,

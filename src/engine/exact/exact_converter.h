@@ -79,8 +79,9 @@ using ExactWarning = std::function<void(const std::string& warning)>;
 bool ConvertJsonToYaml(ByteSource& source, ExactOutput& output, ExactReport* report,
                        const ExactWarning& warn = {});
 
-// The same for a source in memory, giving the YAML as UTF-8 in `yaml`
-// (empty when the source is refused).
+// The same, giving the YAML as UTF-8 in `yaml` (empty when the source is
+// refused); and the same for a source in memory.
+bool ConvertJsonToYaml(ByteSource& source, std::string* yaml, ExactReport* report);
 bool ConvertJsonToYaml(std::string_view source_bytes, std::string* yaml, ExactReport* report);
 
 // The same, reporting only the repeated-key warnings and the refusal.
