@@ -48,6 +48,9 @@ void YamlStreamWriter::BeginEntry() {
 
 bool YamlStreamWriter::AppendString(std::string_view s, bool allow_literal,
                                     std::size_t block_indent, bool in_flow) {
+  // A long text is formatted into room made for it at once: grown step by
+  // step, the buffer would hold it about twice more while it is copied.
+  if (s.size() > kFlushSize) out_.reserve(out_.size() + s.size() + s.size() / 16 + 64);
   switch (ChooseStringStyle(s, allow_literal, in_flow)) {
     case ScalarStyle::kPlain:
       out_.append(s);
@@ -198,6 +201,11 @@ void YamlStreamWriter::EndCollection() {
 void YamlStreamWriter::Flush() {
   if (!failed_ && !discard_ && !out_.empty() && !sink_->Write(out_, &error_)) failed_ = true;
   out_.clear();
+  if (out_.capacity() > 4 * kFlushSize) {
+    // Room made for a long text goes back.
+    out_.shrink_to_fit();
+    out_.reserve(kFlushSize + 64 * 1024);
+  }
 }
 
 bool YamlStreamWriter::Finish(std::string* err) {
