@@ -83,6 +83,17 @@ void Unescape(std::string_view json, std::string* text) {
   }
 }
 
+// Inside a JSON string: whether `b` is its closing quotation mark.
+// `*escaped` carries a backslash over to the next byte.
+bool EndsString(char b, bool* escaped) {
+  if (*escaped) {
+    *escaped = false;
+    return false;
+  }
+  if (b == '\\') *escaped = true;
+  return b == '"';
+}
+
 // Characters (code points) in UTF-8 text.
 std::size_t CountCharacters(std::string_view text) {
   std::size_t n = 0;
@@ -126,11 +137,7 @@ bool LocatePlaces(ByteSource& source, SourceEncoding encoding, std::size_t mark_
       }
       const bool white = b == ' ' || b == '\t' || b == '\r' || b == '\n';
       if (in_string) {
-        if (escaped) {
-          escaped = false;
-        } else if (b == '\\') {
-          escaped = true;
-        } else if (b == '"') {
+        if (EndsString(b, &escaped)) {
           in_string = false;
           if (in_target) {
             // Strings hold no line ends: the escape is on the quote's line.
@@ -188,16 +195,12 @@ bool LocateRepeatedKeys(ByteSource& source, SourceEncoding encoding, std::size_t
     for (; c.cur != c.end; ++c.cur) {
       const char b = *c.cur;
       if (in_string) {
-        if (escaped) {
-          escaped = false;
-        } else if (b == '\\') {
-          escaped = true;
-        } else if (b == '"') {
+        if (EndsString(b, &escaped)) {
           in_string = false;
           awaiting_colon = true;
-          continue;
+        } else {
+          contents.push_back(b);
         }
-        contents.push_back(b);
         continue;
       }
       if (b == ' ' || b == '\t' || b == '\r' || b == '\n') continue;
