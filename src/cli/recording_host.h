@@ -6,43 +6,51 @@
 // screen, the streams or the real host from the worker thread.
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "batch/conversion_host.h"
+#include "engine/exact/byte_source.h"
 
 namespace brindlemoor {
 
 // What a run reported about one source, in the order it happened. Warnings
-// past the first megabyte wait in an unnamed temporary file: one source may
-// have millions of them (a key repeated in every record).
+// past the first 64 kB go to `spool`, when given, until they are shown: one
+// source may have millions of them (a key repeated in every record). The
+// reports of one recording host share its spool, so they hold one file.
 class SourceReport {
  public:
+  SourceReport() = default;
+  explicit SourceReport(std::shared_ptr<exact::Spool> spool) : spool_(std::move(spool)) {}
+
   void AddConverted(const std::string& source, const std::string& result);
   void AddFailure(const RunFailure& failure);
   void AddWarning(const std::string& source, const std::string& text);
-  // Passes everything on to `sink` in the order it was added (once).
-  void Replay(ConversionHost& sink);
+  // Puts the warnings still gathered for the spool into it; before another
+  // thread replays the report.
+  void Close();
+  // Passes everything on to `sink` in the order it was added.
+  void Replay(ConversionHost& sink) const;
 
  private:
   struct Event {
-    enum class Kind { kConverted, kFailure, kWarning, kStoredWarnings } kind;
+    enum class Kind { kConverted, kFailure, kWarning, kSpooledWarnings } kind;
     RunFailure failure;  // kFailure
-    std::string source;  // kConverted, kWarning, kStoredWarnings
+    std::string source;  // kConverted, kWarning, kSpooledWarnings
     std::string text;    // the result (kConverted) or the warning (kWarning)
-    std::size_t count = 0;  // kStoredWarnings: how many, next in the file
+    // kSpooledWarnings: `count` warnings, each ended by a NUL, in `bytes`
+    // bytes of the spool from `at`.
+    std::size_t at = 0, bytes = 0, count = 0;
   };
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  // Keeps a warning in the file; false when it cannot.
-  bool Store(const std::string& source, const std::string& text);
+  bool Spool(const std::string& source, const std::string& text);
+  void ReplaySpooled(const Event& event, ConversionHost& sink) const;
 
   std::vector<Event> events_;
   std::size_t warning_bytes_ = 0;  // of warnings kept in events_
-  std::unique_ptr<std::FILE, FileCloser> stored_;
+  std::shared_ptr<exact::Spool> spool_;
+  std::string unspooled_;  // the last spooled warnings, not in the spool yet
+  bool spool_failed_ = false;  // the spool could not keep some: all are lost
 };
 
 class RecordingHost : public ConversionHost {
@@ -85,7 +93,8 @@ class RecordingHost : public ConversionHost {
   const bool write_through_;
   ConversionHost* const streams_from_;
   std::string source_;
-  SourceReport report_;
+  std::shared_ptr<exact::Spool> spool_ = std::make_shared<exact::Spool>();
+  SourceReport report_{spool_};
 };
 
 }  // namespace brindlemoor

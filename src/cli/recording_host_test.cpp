@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,25 +64,60 @@ TEST(RecordingHostTest, ReplaysWhatTheRunReportedInOrderAndStartsAfreshForEachSo
   EXPECT_FALSE(host.WantsEvents());
 }
 
-// Warnings past the first megabyte wait in a file; they come back all the
-// same, in order, after a move, and before what followed them.
-TEST(RecordingHostTest, ManyWarningsComeBackInOrder) {
-  RecordingHost host(OutputOptions{}, false);
-  host.SetSource("/in/a.json");
+// Reports `count` warnings and a result for `source`; returns the lines the
+// replay must give.
+std::vector<std::string> ReportManyWarnings(RecordingHost& host, const std::string& source,
+                                            int count) {
+  host.SetSource(source);
   std::vector<std::string> expected;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < count; ++i) {
     const std::string text = "warning: line " + std::to_string(i + 1) +
                              ", column 3: repeated key \"a\": the last value is kept";
-    host.ReportWarning("/in/a.json", text);
-    expected.push_back("warning /in/a.json: " + text);
+    host.ReportWarning(source, text);
+    expected.push_back("warning " + source + ": " + text);
   }
-  host.SourceConverted("/in/a.json", "/out/a.yml");
-  expected.push_back("converted /in/a.json -> /out/a.yml");
+  host.SourceConverted(source, "/out/x.yml");
+  expected.push_back("converted " + source + " -> /out/x.yml");
+  return expected;
+}
+
+std::size_t OpenFileCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                std::filesystem::directory_iterator()));
+}
+
+// Warnings past the first 64 kB wait in a file; they come back all the same,
+// in order, after a move, and before what followed them, whichever report
+// of the host is replayed first.
+TEST(RecordingHostTest, ManyWarningsComeBackInOrder) {
+  RecordingHost host(OutputOptions{}, false);
+  const std::vector<std::string> first_lines = ReportManyWarnings(host, "/in/a.json", 40000);
   SourceReport moved = host.TakeReport();
-  SourceReport report = std::move(moved);
+  const SourceReport first = std::move(moved);
+  const std::vector<std::string> second_lines = ReportManyWarnings(host, "/in/b.json", 30000);
+  const SourceReport second = host.TakeReport();
   ListingHost sink;
-  report.Replay(sink);
-  EXPECT_EQ(sink.lines, expected);
+  second.Replay(sink);
+  EXPECT_EQ(sink.lines, second_lines);
+  sink.lines.clear();
+  first.Replay(sink);
+  EXPECT_EQ(sink.lines, first_lines);
+}
+
+// Reports that wait to be shown hold no file each: a parallel run may keep
+// thousands of them.
+TEST(RecordingHostTest, WaitingReportsShareOneFile) {
+  RecordingHost host(OutputOptions{}, false);
+  const std::size_t open_before = OpenFileCount();
+  std::vector<SourceReport> waiting;
+  for (int i = 0; i < 20; ++i) {
+    ReportManyWarnings(host, "/in/" + std::to_string(i) + ".json", 2000);
+    waiting.push_back(host.TakeReport());
+  }
+  EXPECT_LE(OpenFileCount(), open_before + 1);
+  ListingHost sink;
+  waiting.back().Replay(sink);
+  EXPECT_EQ(sink.lines.size(), 2001u);
 }
 
 }  // namespace

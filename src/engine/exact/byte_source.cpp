@@ -40,18 +40,23 @@ bool Spool::Keep(const char* data, std::size_t size, std::string* err) {
 
 bool Spool::Replay(std::size_t* at, char* data, std::size_t size, std::size_t* got,
                    std::string* err) {
-  *got = 0;
-  const std::size_t want = std::min(size, size_ - *at);
-  while (*got < want) {
-    const ssize_t n = ::pread(fd_, data + *got, want - *got, static_cast<off_t>(*at + *got));
+  *got = std::min(size, size_ - *at);
+  if (!ReadAt(*at, data, *got, err)) return false;
+  *at += *got;
+  return true;
+}
+
+bool Spool::ReadAt(std::size_t at, char* data, std::size_t size, std::string* err) const {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd_, data + got, size - got, static_cast<off_t>(at + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *err = n < 0 ? Reason(errno) : "the temporary copy of the source is incomplete";
       return false;
     }
-    *got += static_cast<std::size_t>(n);
+    got += static_cast<std::size_t>(n);
   }
-  *at += *got;
   return true;
 }
 

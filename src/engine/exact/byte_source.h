@@ -53,6 +53,9 @@ class Spool {
   bool Keep(const char* data, std::size_t size, std::string* err);
   // Replays the kept bytes from `*at`; `*got` is 0 once they are used up.
   bool Replay(std::size_t* at, char* data, std::size_t size, std::size_t* got, std::string* err);
+  // Reads `size` kept bytes from `at`. Another thread may read what was
+  // kept before, while this one keeps more.
+  bool ReadAt(std::size_t at, char* data, std::size_t size, std::string* err) const;
   std::size_t size() const { return size_; }
 
  private:
