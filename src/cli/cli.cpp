@@ -1,6 +1,5 @@
 #include "cli/cli.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -54,6 +53,7 @@ struct Options {
   std::string output_dir;
   std::size_t jobs = 1;  // 0: one per processor core
   std::vector<std::string> paths;
+  bool names_standard_streams = false;  // "-" is among the paths
 };
 
 // The run's host on a command line: the sources are the expanded PATHs, the
@@ -63,9 +63,6 @@ class CliHost : public ConversionHost {
  public:
   CliHost(const Options& options, std::vector<std::string> items, CliStreams& streams)
       : options_(options), items_(std::move(items)), streams_(streams) {
-    for (const std::string& item : items_) {
-      if (item == kStandardStreams) out_has_yaml_ = true;
-    }
     show_progress_ = streams_.err_is_terminal && !options_.quiet && items_.size() > 1;
   }
 
@@ -125,7 +122,8 @@ class CliHost : public ConversionHost {
     }
   }
   void SourceConverted(const std::string& source, const std::string& result) override {
-    if (options_.quiet || out_has_yaml_) return;
+    // With "-" standard output carries YAML: no listing goes in between.
+    if (options_.quiet || options_.names_standard_streams) return;
     ClearProgress();
     streams_.out << source << " -> " << result << '\n';
     // Both streams share the screen while a progress line is drawn.
@@ -161,7 +159,6 @@ class CliHost : public ConversionHost {
   const Options& options_;
   std::vector<std::string> items_;
   CliStreams& streams_;
-  bool out_has_yaml_ = false;
   bool show_progress_ = false;
   bool drawn_ = false;
   bool failed_ = false;
@@ -231,6 +228,7 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, CliSt
   int streams_named = 0;
   for (const std::string& path : options->paths) streams_named += path == kStandardStreams;
   if (streams_named > 1) return UsageError(streams, "\"-\" can be given only once");
+  options->names_standard_streams = streams_named == 1;
   if (options->has_output_dir && !IsFolder(options->output_dir)) {
     return UsageError(streams, options->output_dir + ": not an existing folder");
   }
@@ -266,9 +264,7 @@ int RunCli(const std::vector<std::string>& args, CliStreams& streams) {
 
   CliHost host(options, std::move(items), streams);
   const std::size_t jobs = options.jobs == 0 ? AvailableCores() : options.jobs;
-  const bool streams_shared =
-      streams.streams_are_files &&
-      std::find(host.items().begin(), host.items().end(), kStandardStreams) != host.items().end();
+  const bool streams_shared = streams.streams_are_files && options.names_standard_streams;
   if (jobs > 1 && host.items().size() > 1 && !streams_shared) {
     RunInParallel(host.items(), jobs, host);
   } else {
