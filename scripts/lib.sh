@@ -10,7 +10,7 @@ BRINDLEMOOR_PACKAGES=(
   rapidjson-dev libyaml-cpp-dev python3 python3-yaml
   xvfb xauth fonts-liberation help2man
   # The Debian package and the checks of it and of the documents.
-  dpkg-dev lintian appstream desktop-file-utils bash-completion zsh
+  dpkg-dev lintian file appstream desktop-file-utils bash-completion zsh
 )
 
 # Installs the given Debian packages that are not installed yet: apt-get as
@@ -32,6 +32,18 @@ ensure_packages() {
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# Prints the path of the command-line tool built in the given folder (below
+# the project, or absolute); fails with a message when it is not built.
+built_cli() {
+  local dir="$1"
+  case "$dir" in /*) ;; *) dir="$BRINDLEMOOR_ROOT/$dir" ;; esac
+  if [ ! -x "$dir/bin/brindlemoor-cli" ]; then
+    echo "error: $dir/bin/brindlemoor-cli does not exist; build first" >&2
+    return 1
+  fi
+  echo "$dir/bin/brindlemoor-cli"
 }
 
 # Configures and builds into the given folder (below the project, or

@@ -79,6 +79,7 @@ dpkg_root=(dpkg --root="$root" --force-not-root --force-depends --log=/dev/null)
 
 usr="$root/usr"
 lib="$usr/lib/brindlemoor"
+command -v file >/dev/null || fail "file(1) is needed to check that the programs are stripped"
 for program in brindlemoor brindlemoor-cli; do
   [ -x "$lib/$program" ] && [ ! -L "$lib/$program" ] || fail "no program $lib/$program"
   [ "$(readlink "$usr/bin/$program")" = "../lib/brindlemoor/$program" ] ||
