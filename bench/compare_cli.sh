@@ -12,15 +12,10 @@
 # memory under 64 MB whatever the file size.
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+source "$(dirname "$0")/../scripts/lib.sh"
+root="$BRINDLEMOOR_ROOT"
+cli="$(built_cli "${1:-build}")" || exit 1
 size_mb="${2:-76}"
-cli="$build/bin/brindlemoor-cli"
-if [ ! -x "$cli" ]; then
-  echo "error: $cli not found: build the project first (scripts/test)" >&2
-  exit 1
-fi
 python3 -c 'import yaml' 2>/dev/null || { echo "error: python3-yaml is missing" >&2; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/brindlemoor-bench.XXXXXX")"

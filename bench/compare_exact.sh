@@ -38,24 +38,12 @@ esac
 number="${1:-}"
 if [ -n "$number" ] && ! [[ "$number" =~ ^[0-9]+$ ]]; then usage; fi
 
-build="$BRINDLEMOOR_ROOT/${BUILD:-build}"
 limit="${TIMEOUT:-900}"
 runs="${RUNS:-5}"
 
-cli="$build/bin/brindlemoor-cli"
-if [ ! -x "$cli" ]; then
-  echo "error: $cli does not exist; build first (BUILD=<folder> to choose)" >&2
-  exit 1
-fi
+cli="$(built_cli "${BUILD:-build}")" || exit 1
 baseline=""
-if [ -n "${BASELINE:-}" ]; then
-  case "$BASELINE" in /*) baseline="$BASELINE" ;; *) baseline="$BRINDLEMOOR_ROOT/$BASELINE" ;; esac
-  baseline="$baseline/bin/brindlemoor-cli"
-  if [ ! -x "$baseline" ]; then
-    echo "error: $baseline does not exist" >&2
-    exit 1
-  fi
-fi
+if [ -n "${BASELINE:-}" ]; then baseline="$(built_cli "$BASELINE")" || exit 1; fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/brindlemoor-bench.XXXXXX")"
 if [ "${KEEP:-0}" != 1 ]; then trap 'rm -rf "$work"' EXIT; fi
 mkdir -p "$work/out"

@@ -11,11 +11,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 
-cli="$BRINDLEMOOR_ROOT/${BUILD:-build}/bin/brindlemoor-cli"
-if [ ! -x "$cli" ]; then
-  echo "error: $cli does not exist; build first (BUILD=<folder> to choose)" >&2
-  exit 1
-fi
+cli="$(built_cli "${BUILD:-build}")" || exit 1
 work="$(mktemp -d "${TMPDIR:-/tmp}/brindlemoor-longest.XXXXXX")"
 if [ "${KEEP:-0}" != 1 ]; then trap 'rm -rf "$work"' EXIT; fi
 mkdir "$work/out"

@@ -12,15 +12,10 @@
 # with nested objects and lists, pretty-printed.
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+source "$(dirname "$0")/../scripts/lib.sh"
+root="$BRINDLEMOOR_ROOT"
+cli="$(built_cli "${1:-build}")" || exit 1
 large_mb="${2:-4}"
-cli="$build/bin/brindlemoor-cli"
-if [ ! -x "$cli" ]; then
-  echo "error: $cli not found: build the project first (scripts/test)" >&2
-  exit 1
-fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/brindlemoor-parallel.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
