@@ -93,6 +93,12 @@ void MoveOver(QWidget* widget) { SendMouse(widget, QEvent::MouseMove, widget->re
 struct Rig {
   Rig() { settings.values["Snapshot"] = "recorded"; }
 
+  // Results go beside their sources (the settings of the two options).
+  void SaveBesideSources() {
+    settings.values["Option1"] = "False";
+    settings.values["Option2"] = "True";
+  }
+
   MainWindow& Load() {
     WindowServices services{boxes, dialogs, settings, folders, program_folder.path()};
     services.process_events = [this] {
@@ -949,8 +955,7 @@ class MainWindowTest : public QObject {
     rig.real_pause = true;
     TempFolder work;
     const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
-    rig.settings.values["Option1"] = "False";
-    rig.settings.values["Option2"] = "True";
+    rig.SaveBesideSources();
     MainWindow& window = rig.Load();
     rig.AddRows({ToQString(source)});
     bool busy_when_timer_fired = false;
@@ -973,8 +978,7 @@ class MainWindowTest : public QObject {
     TempFolder work;
     const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
     const std::string added = work.MakeFile("more/b.json");
-    rig.settings.values["Option1"] = "False";
-    rig.settings.values["Option2"] = "True";
+    rig.SaveBesideSources();
     MainWindow& window = rig.Load();
     rig.AddRows({ToQString(source)});
     rig.dialogs.folder_answers.push_back(work / "more");
@@ -1002,8 +1006,7 @@ class MainWindowTest : public QObject {
     TempFolder work;
     const std::string source = work.MakeFile("a.json", "{\n  \"a\": 1\n}\n");
     const std::string added = work.MakeFile("more/deeper/b.json");
-    rig.settings.values["Option1"] = "False";
-    rig.settings.values["Option2"] = "True";
+    rig.SaveBesideSources();
     MainWindow& window = rig.Load();
     rig.AddRows({ToQString(source)});
     rig.dialogs.folder_answers.push_back(work / "more");
@@ -1058,8 +1061,7 @@ class MainWindowTest : public QObject {
   void runFailuresAreShownAsErrorReports() {
     Rig rig;
     TempFolder work;
-    rig.settings.values["Option1"] = "False";
-    rig.settings.values["Option2"] = "True";
+    rig.SaveBesideSources();
     rig.Load();
     rig.AddRows({ToQString(work / "missing.json")});
     rig.Find<QPushButton>("PushButton7")->click();
