@@ -344,7 +344,8 @@ bool SourceReader::Fill(std::string* err) {
     std::memmove(text_.get(), text_.get() + pos_, text_len_ - pos_);
     text_len_ -= pos_;
     text_dropped_ += pos_;
-    scan_from_ -= pos_;
+    // A piece of a long line may have moved pos_ past scan_from_.
+    scan_from_ = scan_from_ > pos_ ? scan_from_ - pos_ : 0;
     pos_ = 0;
   }
   if (at_eof_) return true;

@@ -288,6 +288,31 @@ TEST_F(SourceReaderTest, LongLinesComeInPieces) {
   }
 }
 
+// Read as a batch run reads: after every piece, runs of whole lines while
+// the reader holds some. The pieces of a long line must not hide a CR LF
+// that the end of what was read cuts in two.
+TEST_F(SourceReaderTest, RunsAfterPiecesKeepEveryLineEnd) {
+  const std::string long_line = "\"" + std::string(1114110, 'x') + "\",";
+  const std::string text = "[\n" + long_line + "\r\n1\r\n]\r\n";
+  std::string err;
+  ASSERT_TRUE(reader_.Open(Write("cut", text), &err)) << err;
+  std::string got;  // the text again, every line ending in LF
+  std::string_view piece;
+  bool ends_line = false;
+  while (reader_.ReadPiece(&piece, &ends_line, &err) == SourceReader::ReadResult::kLine) {
+    got += piece;
+    if (ends_line) got += '\n';
+    std::string_view run;
+    while (reader_.ReadLines(&run, &err) == SourceReader::ReadResult::kLine && !run.empty()) {
+      for (const char c : run) {
+        if (c != '\r') got += c;
+      }
+    }
+  }
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(got == "[\n" + long_line + "\n1\n]\n") << got.size() << " bytes";
+}
+
 TEST_F(SourceReaderTest, FractionClimbsToOne) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "  \"k\": 1,\r\n";
