@@ -186,7 +186,7 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
         ++i;
         break;
       case '[':
-        if (layout_.Depth() == 0 && HoldsColonOutsideStrings(p, i + 1, n)) {
+        if (layout_.AwaitsFirstDocument() && HoldsColonOutsideStrings(p, i + 1, n)) {
           layout_.RootListLineHoldsColon();
         }
         layout_.OnOpen(false);

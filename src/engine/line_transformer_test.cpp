@@ -254,6 +254,13 @@ TEST(LineTransformer, DeepNestingStaysLinear) {
   EXPECT_EQ(lines[31], std::string(60, ' ') + "- k: ");
   EXPECT_EQ(lines[32].substr(0, 76), std::string(62, ' ') + "- {k: [{k: [{k");
 
+  // Indentation shows one or two levels per line, not all a line opens.
+  std::string indented(2 * kDepth, ' ');
+  for (int i = 0; i < kDepth; ++i) indented += "{\"k\":";
+  indented += "1";
+  for (int i = 0; i < kDepth; ++i) indented += "}";
+  EXPECT_LT(Rewrite({indented}).text.size(), 2 * indented.size());
+
   // An unbalanced source of the same shape still ends.
   std::string unbalanced;
   for (int i = 0; i < 50000; ++i) unbalanced += "[{\"\":";
@@ -274,6 +281,17 @@ TEST(LineTransformer, DeepIndentedSourceStaysInBlockStyle) {
   ASSERT_EQ(lines.size(), 2u * kDepth);
   EXPECT_EQ(lines[2 * kDepth - 2], std::string(2 * (kDepth - 1), ' ') + "a: 1");
   EXPECT_EQ(lines.back(), std::string(2 * (kDepth - 1), ' ') + "k: {}");
+
+  // Past the deepest block level, flow style however the source is
+  // indented: no line of the result starts further in than that.
+  constexpr int kDeeper = YamlLayout::kMostBlockDepth + 3;
+  Lines deeper;
+  for (int i = 0; i < kDeeper; ++i) deeper.push_back(std::string(i, ' ') + "{\"k\":");
+  deeper.push_back(std::string(kDeeper, ' ') + "{\"a\": 1}" + std::string(kDeeper, '}'));
+  const Lines written = SplitCrLf(Rewrite(deeper).text);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), std::string(2 * (YamlLayout::kMostBlockDepth - 1), ' ') +
+                                "k: {k: {k: {k: {a: 1}}}}");
 }
 
 // A minified source is one line: the rewriting takes it piece by piece and

@@ -478,8 +478,11 @@ void YamlLayout::OpenValue(bool object) {
     return;
   }
   // Deeper than the source's indentation shows, a collection goes in flow
-  // style: block style would indent every line by its depth.
-  const bool flow = depth > kBlockDepth && static_cast<std::int64_t>(indent_) + 1 < depth;
+  // style: block style would indent every line by its depth. A source line
+  // shows at most two levels ("[ {"), and no source shows more than
+  // kMostBlockDepth.
+  const bool flow = depth > kBlockDepth && (static_cast<std::int64_t>(indent_) + 1 < depth ||
+                                            depth > line_start_depth_ + 2 || depth > kMostBlockDepth);
   if (block_.empty()) {
     if (flow) {
       flow_indent_ = 2;

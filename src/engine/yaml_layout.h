@@ -11,8 +11,9 @@
 // and lists are "{}" and "[]".
 //
 // Collections nested deeper than the source's own indentation can show
-// (beyond kBlockDepth levels) are written in flow style ("{a: [1, 2]}") so
-// the result grows with the source, not with the square of its depth.
+// (beyond kBlockDepth levels; at most two more per source line, and never
+// beyond kMostBlockDepth) are written in flow style ("{a: [1, 2]}") so the
+// result grows with the source, not with the square of its depth.
 //
 // Malformed JSON is written as far as it can be understood: the first fault
 // is remembered with its line, and the rest is taken as the nearest JSON
@@ -46,6 +47,9 @@ class YamlLayout {
  public:
   // Collections up to this depth are always written in block style.
   static constexpr std::int64_t kBlockDepth = 64;
+  // Deeper than this, collections go in flow style however the source is
+  // indented: a line's prefix stays a bounded multiple of the line.
+  static constexpr std::int64_t kMostBlockDepth = 256;
 
   YamlLayout();
 
@@ -62,6 +66,7 @@ class YamlLayout {
   void BeginLine(std::uint64_t number, std::size_t indent) {
     line_ = number;
     indent_ = indent;
+    line_start_depth_ = Depth();
   }
   // More blanks of the line's indentation, from its next piece.
   void ExtendIndent(std::size_t blanks) { indent_ += blanks; }
@@ -88,6 +93,9 @@ class YamlLayout {
   // line before its first item when that item stands on the same line, and
   // the empty line is kept.
   void RootListLineHoldsColon() { root_list_line_colon_ = true; }
+  // Whether the source's first document has not begun: only its root list
+  // cares whether its line holds a colon.
+  bool AwaitsFirstDocument() const { return first_document_ && expect_ == Expect::kRoot; }
 
   // Short cuts for the most common lines, a member with a scalar value and a
   // list item that is a scalar, maybe followed by a comma: they write what
@@ -200,6 +208,7 @@ class YamlLayout {
   std::optional<JsonProblem> problem_;
   std::uint64_t line_ = 0;
   std::size_t indent_ = 0;
+  std::int64_t line_start_depth_ = 0;  // collections open when the line began
 
   Expect expect_ = Expect::kRoot;
   std::vector<Frame> block_;
