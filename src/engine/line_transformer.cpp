@@ -54,25 +54,11 @@ void LineTransformer::ResetNesting() {
   indent_continues_ = false;
 }
 
-bool LineTransformer::ConvertLine(std::string_view line, TextBuffer& out) {
-  return ConvertPiece(line, true, out);
+void LineTransformer::ConvertLine(std::string_view line, TextBuffer& out) {
+  ConvertPiece(line, true, out);
 }
 
-bool LineTransformer::ConvertLine(std::string_view line, std::string& out) {
-  scratch_.Clear();
-  const bool produced = ConvertPiece(line, true, scratch_);
-  out.append(scratch_.view());
-  return produced;
-}
-
-void LineTransformer::Finish(std::string& out) {
-  scratch_.Clear();
-  Finish(scratch_);
-  out.append(scratch_.view());
-}
-
-bool LineTransformer::ConvertLines(std::string_view lines, TextBuffer& out) {
-  const std::size_t size_before = out.size();
+void LineTransformer::ConvertLines(std::string_view lines, TextBuffer& out) {
   const char* p = lines.data();
   const std::size_t n = lines.size();
   std::size_t start = 0;
@@ -86,7 +72,6 @@ bool LineTransformer::ConvertLines(std::string_view lines, TextBuffer& out) {
     start = end + 1;
     if (p[end] == '\r' && start < n && p[start] == '\n') ++start;
   }
-  return out.size() != size_before;
 }
 
 // A whole common line on its own, the way ConvertPiece takes it: false, with
@@ -100,10 +85,7 @@ bool LineTransformer::ConvertCommonLineAlone(std::string_view line) {
   ParseCommonLine(line.substr(indent), plain_keys_, &common_);
   if (common_.shape == CommonLine::Shape::kNone) return false;
   layout_.BeginLine(line_number_ + 1, indent);
-  if (!ApplyParsedLine()) {
-    layout_.BeginLine(line_number_, 0);
-    return false;
-  }
+  if (!ApplyParsedLine()) return false;  // ConvertPiece begins the line again
   ++line_number_;
   last_punct_ = 0;
   piece_ended_blank_ = false;
@@ -112,8 +94,7 @@ bool LineTransformer::ConvertCommonLineAlone(std::string_view line) {
   return true;
 }
 
-bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out) {
-  const std::size_t size_before = out.size();
+void LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out) {
   layout_.SetOutput(&out);
   const char* p = piece.data();
   const std::size_t n = piece.size();
@@ -134,7 +115,7 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
         ApplyCommonLine(piece.substr(i))) {
       layout_.EndLine();
       layout_.HoldAcrossPieces();
-      return out.size() != size_before;
+      return;
     }
     at_line_start_ = false;
   }
@@ -248,7 +229,6 @@ bool LineTransformer::ConvertPiece(std::string_view piece, bool ends_line, TextB
     if (n > 0) piece_ended_blank_ = IsBlankByte(p[n - 1]);
   }
   layout_.HoldAcrossPieces();
-  return out.size() != size_before;
 }
 
 void LineTransformer::Finish(TextBuffer& out) {

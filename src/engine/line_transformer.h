@@ -39,17 +39,15 @@ class LineTransformer {
   // Rewrites one whole input line (without its terminator), appending what
   // it produces to `out`: complete YAML lines, each ending in CR LF, and in
   // flow style possibly the start of a line that later input completes.
-  // Returns whether anything was appended.
-  bool ConvertLine(std::string_view line, TextBuffer& out);
-  bool ConvertLine(std::string_view line, std::string& out);
+  void ConvertLine(std::string_view line, TextBuffer& out);
 
   // Whole lines, each ended by CR LF, LF or CR (as SourceReader::ReadLines
   // gives them), rewritten one after the other.
-  bool ConvertLines(std::string_view lines, TextBuffer& out);
+  void ConvertLines(std::string_view lines, TextBuffer& out);
 
   // The same for a piece of a line: `ends_line` is false when the line
   // continues in the next piece.
-  bool ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out);
+  void ConvertPiece(std::string_view piece, bool ends_line, TextBuffer& out);
 
   // Called with the output buffer once it has grown large within one piece
   // of input, to pass the text on before it piles up.
@@ -58,7 +56,6 @@ class LineTransformer {
   // The source ended: writes what was still waiting (a last key, open
   // collections are closed).
   void Finish(TextBuffer& out);
-  void Finish(std::string& out);
 
   // The first way in which the source was not well-formed JSON, if any.
   const std::optional<JsonProblem>& problem() const { return layout_.problem(); }
@@ -105,7 +102,6 @@ class LineTransformer {
   char last_punct_ = 0;
   bool word_after_blank_ = false;
   bool piece_ended_blank_ = false;  // the line's last piece so far ended in a blank
-  TextBuffer scratch_;  // output of the std::string entry points
   CommonLine common_;   // the current line's shape, when it is a common one
   PlainKeys plain_keys_;
 };

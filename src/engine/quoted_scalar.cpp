@@ -52,8 +52,8 @@ void AppendHex(TextBuffer& out, char kind, unsigned long value, int digits) {
   }
 }
 
-// The escape for a character UnsafeCharLength reports, `length` bytes at s[i].
-void AppendEscaped(std::string_view s, std::size_t i, std::size_t length, TextBuffer& out) {
+// The escape for a character UnsafeCharLength reports, at s[i].
+void AppendEscaped(std::string_view s, std::size_t i, TextBuffer& out) {
   const auto c = static_cast<unsigned char>(s[i]);
   switch (c) {
     case '\t': Append(out, "\\t"); return;
@@ -73,7 +73,6 @@ void AppendEscaped(std::string_view s, std::size_t i, std::size_t length, TextBu
       return;
     }
     default:
-      (void)length;
       AppendHex(out, 'u', c, 4);
   }
 }
@@ -161,7 +160,7 @@ std::size_t AppendQuotedContent(std::string_view s, bool last, TextBuffer& out,
     }
     if (c < 0x20 && faults != nullptr) faults->raw_control = true;
     flush(i);
-    AppendEscaped(s, i, length, out);
+    AppendEscaped(s, i, out);
     i += length;
     run = i;
   }

@@ -69,7 +69,6 @@ class TokenText {
   std::string_view view() const { return holding_ ? std::string_view(held_) : view_; }
   bool spilled() const { return spill_ != nullptr; }
   std::size_t size() const { return spilled_size_ + view().size(); }
-  bool empty() const { return size() == 0; }
 
   // Calls `visit` with the text's bytes in order, in one or more chunks.
   // Throws std::runtime_error when a spilled part cannot be read back.

@@ -322,9 +322,7 @@ bool YamlLayout::ItemLine(const CommonLine& line) {
   }
   Frame& frame = block_.back();
   if (frame.object) return false;
-  if (frame.empty) StartFirstItem(frame);
-  const std::int64_t column = head_ ? head_column_ : frame.column;
-  const std::int64_t markers = (head_ ? head_markers_ : 0) + 1;
+  const auto [column, markers] = BeginItem(frame);
   WriteSpaces(column);
   if (!line.value_is_string && line.value == "null") {
     WriteMarkers(markers - 1);
@@ -441,9 +439,7 @@ void YamlLayout::Value(TokenText& text, Scalar kind) {
       WriteScalar(text, kind, ScalarPlace::kBlockValue, false);
     }
   } else {
-    if (frame.empty) StartFirstItem(frame);
-    const std::int64_t column = head_ ? head_column_ : frame.column;
-    const std::int64_t markers = (head_ ? head_markers_ : 0) + 1;
+    const auto [column, markers] = BeginItem(frame);
     WriteSpaces(column);
     if (is_null) {
       WriteMarkers(markers - 1);
@@ -510,9 +506,7 @@ void YamlLayout::OpenValue(bool object) {
   } else {
     // A list item: the collection starts on the item's "- " line.
     Frame& frame = block_.back();
-    if (frame.empty) StartFirstItem(frame);
-    const std::int64_t column = head_ ? head_column_ : frame.column;
-    const std::int64_t markers = (head_ ? head_markers_ : 0) + 1;
+    const auto [column, markers] = BeginItem(frame);
     if (flow) {
       WriteSpaces(column);
       WriteMarkers(markers);
@@ -527,6 +521,11 @@ void YamlLayout::OpenValue(bool object) {
     block_.push_back(Frame{column + 2 * markers, object, true});
   }
   expect_ = object ? Expect::kKeyOrClose : Expect::kValueOrClose;
+}
+
+YamlLayout::ItemStart YamlLayout::BeginItem(Frame& frame) {
+  if (frame.empty) StartFirstItem(frame);
+  return {head_ ? head_column_ : frame.column, (head_ ? head_markers_ : 0) + 1};
 }
 
 // Before the first item of a block list: the line of the key it belongs to,

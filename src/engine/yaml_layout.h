@@ -174,6 +174,13 @@ class YamlLayout {
   void WriteMissingValue();
   void OpenValue(bool object);
   void StartFirstItem(Frame& frame);
+  // Where a block list item's line starts: its column, and the "- " markers
+  // it writes (those of the items it starts on the same line, and its own).
+  struct ItemStart {
+    std::int64_t column;
+    std::int64_t markers;
+  };
+  ItemStart BeginItem(Frame& frame);
   void CloseInnermost();
   void AfterValue();
   // Passes the output on through the drain once it has grown large.

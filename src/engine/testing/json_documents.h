@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/exact/unicode_text.h"
+
 namespace brindlemoor::testing_support {
 
 struct JsonValue {
@@ -18,24 +20,6 @@ struct JsonValue {
   std::vector<std::string> keys;  // object: the key of each item
   std::vector<JsonValue> items;   // array elements or object values
 };
-
-inline void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // Random values whose strings are made of pieces chosen to hit every rule
 // of when a YAML scalar may stand bare.
@@ -139,7 +123,8 @@ class JsonGenerator {
         static const char32_t kSpecial[] = {0x00,   0x01,   0x08,   0x0B,  0x0C, 0x1B,
                                             0x1F,   0x7F,   0x80,   0x85,  0x9F, 0x2028,
                                             0x2029, 0xFEFF, 0xFFFE, 0xFFFF};
-        AppendUtf8(&s, kSpecial[Uniform(0, static_cast<int>(std::size(kSpecial)) - 1)]);
+        char utf8[4];
+        s.append(utf8, exact::PutUtf8(utf8, kSpecial[Uniform(0, static_cast<int>(std::size(kSpecial)) - 1)]));
       } else {
         s += kPieces[Uniform(0, static_cast<int>(std::size(kPieces)) - 1)];
       }
