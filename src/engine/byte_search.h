@@ -159,6 +159,46 @@ inline bool HasEitherByte(const char* data, std::size_t from, std::size_t to) {
   return false;
 }
 
+// Whether data[from, to) holds a control character (a byte below 0x20), in
+// the way of HasEitherByte.
+inline bool HasControlByte(const char* data, std::size_t from, std::size_t to) {
+  const std::size_t size = to - from;
+  const char* p = data + from;
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i highest = _mm_set1_epi8(0x1F);
+    // A byte is a control character when the smaller of it and 0x1F is it.
+    const auto hits = [&](const char* at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest), block));
+    };
+    for (std::size_t i = 0; i + 16 < size; i += 16) {
+      if (hits(p + i) != 0) return true;
+    }
+    return hits(p + size - 16) != 0;
+  }
+#endif
+  if (size >= 8) {
+    // The classic test for a byte below a bound: a mark only ever follows
+    // a true one, so any mark means a match.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto marks = [&](const char* at) {
+      std::uint64_t word;
+      std::memcpy(&word, at, 8);
+      return (word - kOnes * 0x20) & ~word & kHigh;
+    };
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (marks(p + i) != 0) return true;
+    }
+    return marks(p + size - 8) != 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (static_cast<unsigned char>(p[i]) < 0x20) return true;
+  }
+  return false;
+}
+
 // A bit for each of the 64 bytes at `data` (all readable) that equals `a`
 // or `b`: bit i for data[i].
 template <char a, char b>
@@ -187,8 +227,15 @@ inline std::uint64_t MatchBits64(const char* data) {
 // long, and for those fixed-width moves (two of them, overlapping when the
 // size is not a power of two) are cheaper than a library call.
 inline void CopyBytes(char* to, const char* from, std::size_t size) {
-  if (size >= 16) {
+  if (size > 32) {
     std::memcpy(to, from, size);
+  } else if (size >= 16) {
+    char head[16];
+    char tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + size - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + size - 16, tail, 16);
   } else if (size >= 8) {
     std::uint64_t head;
     std::uint64_t tail;
@@ -211,6 +258,31 @@ inline void CopyBytes(char* to, const char* from, std::size_t size) {
     to[size / 2] = middle;
     to[size - 1] = last;
   }
+}
+
+// Whether a[0, size) and b[0, size) hold the same bytes, like memcmp() == 0,
+// for the short texts of keys: the same overlapping fixed-width reads as
+// CopyBytes, without a library call.
+inline bool SameBytes(const char* a, const char* b, std::size_t size) {
+  const auto same = [&](std::size_t at, auto width) {
+    decltype(width) x;
+    decltype(width) y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+  };
+  if (size >= 16) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (!same(i, std::uint64_t{})) return false;
+    }
+    return same(size - 8, std::uint64_t{});
+  }
+  if (size >= 8) return same(0, std::uint64_t{}) && same(size - 8, std::uint64_t{});
+  if (size >= 4) return same(0, std::uint32_t{}) && same(size - 4, std::uint32_t{});
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace brindlemoor

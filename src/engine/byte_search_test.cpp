@@ -45,9 +45,12 @@ TEST(ByteSearch, AgreesWithAPlainScan) {
         ASSERT_EQ(SkipBlanks(data, from, size), blank_end) << size << " " << from;
 
         bool holds = false;  // whether data[from, to) holds one
+        bool control = false;  // whether it holds a byte below 0x20
         for (std::size_t to = from; to <= size; ++to) {
           if (to > from) holds |= data[to - 1] == '"' || data[to - 1] == '\\';
+          if (to > from) control |= static_cast<unsigned char>(data[to - 1]) < 0x20;
           ASSERT_EQ((HasEitherByte<'"', '\\'>(data, from, to)), holds) << size << " " << from << " " << to;
+          ASSERT_EQ(HasControlByte(data, from, to), control) << size << " " << from << " " << to;
         }
       }
       // A scan that stepped past the end (over an escaped last byte) reads
@@ -77,6 +80,22 @@ TEST(ByteSearch, CopyBytesCopiesExactlyTheRange) {
     std::string to(size + 4, '#');
     CopyBytes(to.data() + 2, from.data(), size);
     EXPECT_EQ(to, "##" + from + "##") << size;
+  }
+}
+
+TEST(ByteSearch, SameBytesAgreesWithMemcmp) {
+  std::mt19937 random(7);
+  for (std::size_t size = 0; size <= 40; ++size) {
+    const std::string a = MakeText(size, random);
+    // Equal, and then differing in one byte at every place.
+    const std::vector<char> left(a.begin(), a.end());
+    std::vector<char> right = left;
+    ASSERT_TRUE(SameBytes(left.data(), right.data(), size)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      right[at] ^= 0x01;
+      ASSERT_FALSE(SameBytes(left.data(), right.data(), size)) << size << " " << at;
+      right[at] ^= 0x01;
+    }
   }
 }
 
