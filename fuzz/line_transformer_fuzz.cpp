@@ -197,6 +197,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     transformer.ConvertLines(run, out);
     transformer.Finish(out);
     if (out.view() != fast.text) Fail("a run of lines differs", std::string(out.view()));
+    // The same run's lines recognised first, as a second thread does for a
+    // large file.
+    std::vector<RecognisedLine> recognised;
+    PlainKeys keys;
+    RecogniseLines(run, 0, keys, &recognised);
+    LineTransformer later;
+    TextBuffer later_out;
+    later.ConvertRecognisedLines(run, recognised, later_out);
+    later.Finish(later_out);
+    if (later_out.view() != fast.text) Fail("recognised lines differ", std::string(later_out.view()));
   }
 
   // At most a line of 64 levels' indentation for each source byte.

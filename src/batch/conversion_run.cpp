@@ -12,6 +12,7 @@
 #include "engine/exact/byte_source.h"
 #include "engine/exact/exact_converter.h"
 #include "engine/exact/staged_result.h"
+#include "engine/line_feed.h"
 #include "filelist/path_checks.h"
 #include "platform/error_report.h"
 
@@ -236,9 +237,12 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
   // too little between neighbouring lines to be seen, and computing it for
   // every line would cost a fair share of the run.
   std::uint64_t piece_number = 0;
+  // Reads the source ahead, when it does, until it is destroyed.
+  std::optional<LineFeed> feed;
   const auto write_or_fail = [&] {
     statement_ = RunStatement::kWriteLine;
     if (write_produced()) return true;
+    feed.reset();  // the reader is its own again
     output_.Close(nullptr);
     reader_.Close();
     FailWriting(source, result, err);
@@ -255,20 +259,31 @@ void ConversionRun::ConvertLines(const std::string& source, const std::string& r
     if (!write_or_fail()) return;
     statement_ = RunStatement::kReadLine;
     if (!events) {
-      // Without events to let through after each line, whole lines go in
-      // runs of as many as the reader holds.
-      std::string_view lines;
-      read = reader_.ReadLines(&lines, &err);
-      while (read == SourceReader::ReadResult::kLine && !lines.empty()) {
+      // Without events to let through after each line, the rest comes in
+      // runs of whole lines; a large file's are read ahead.
+      feed.emplace(reader_, read_ahead_ && reader_.KnownSize() >= LineFeed::kReadAheadFrom);
+      for (;;) {
+        const LineFeed::Run& run = feed->Next();
+        if (run.kind == LineFeed::Run::Kind::kEnd) {
+          read = run.read;
+          err = run.err;
+          break;
+        }
         statement_ = RunStatement::kLineProgress;
-        SetProgress(index, reader_.FractionConsumed());
+        SetProgress(index, run.fraction);
         statement_ = RunStatement::kConvertLine;
-        transformer_.ConvertLines(lines, produced);
+        if (run.kind == LineFeed::Run::Kind::kPiece) {
+          transformer_.ConvertPiece(run.text, run.ends_line, produced);
+        } else if (run.recognised != nullptr) {
+          transformer_.ConvertRecognisedLines(run.text, *run.recognised, produced);
+        } else {
+          transformer_.ConvertLines(run.text, produced);
+        }
         if (!write_or_fail()) return;
         statement_ = RunStatement::kReadLine;
-        read = reader_.ReadLines(&lines, &err);
       }
-      if (read != SourceReader::ReadResult::kLine) break;
+      feed.reset();
+      break;
     }
     read = reader_.ReadPiece(&piece, &ends_line, &err);
   }

@@ -72,6 +72,11 @@ class ConversionRun {
   // the host as its failure. The output folder is not checked again.
   void ConvertSource(int index, const OutputOptions& options);
 
+  // Whether a large source is read, and its lines recognised, on a second
+  // thread while the lines before are converted (on by default). Runs that
+  // already share the cores among themselves gain nothing from it.
+  void SetReadAhead(bool read_ahead) { read_ahead_ = read_ahead; }
+
  private:
   void ConvertItem(int index, const OutputOptions& options);
   void ConvertLines(const std::string& source, const std::string& result, std::istream* in,
@@ -87,6 +92,7 @@ class ConversionRun {
 
   ConversionHost& host_;
   bool busy_ = false;
+  bool read_ahead_ = true;
   RunStatement statement_ = RunStatement::kCheckBusy;
   LineTransformer transformer_;
   SourceReader reader_;

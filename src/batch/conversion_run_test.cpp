@@ -247,6 +247,40 @@ TEST_F(ConversionRunTest, EveryLineOfALongSourceIsConverted) {
   EXPECT_EQ(host_.events, 1);
 }
 
+// A file large enough to be read ahead on a second thread, as the
+// command-line tool converts it, gives the bytes that reading it in place
+// gives, and its progress still climbs to the end.
+TEST_F(ConversionRunTest, ALargeFileReadAheadConvertsAsReadInPlace) {
+  std::string json = "[\r\n";
+  for (int i = 0; i < 30000; ++i) {
+    const std::string n = std::to_string(i);
+    json += "  {\r\n    \"id\": " + n + ",\r\n    \"name\": \"on " + n +
+            "\",\r\n    \"tags\": [\"yes\", \"no\"],\r\n    \"when\": \"12:30\"\r\n  },\r\n";
+  }
+  json += "  null\r\n]\r\n";
+  ASSERT_GT(json.size(), 2u << 20);
+  std::string results[2];
+  for (const bool read_ahead : {false, true}) {
+    testing::TempFolder temp;
+    FakeHost host;
+    host.options = {false, true, "", false};
+    host.write_through = false;
+    host.wants_events = false;
+    host.items = {temp.MakeFile("big.json", json)};
+    ConversionRun run(host);
+    run.SetReadAhead(read_ahead);
+    run.PushButton7_Click();
+    EXPECT_TRUE(host.failures.empty());
+    results[read_ahead] = Get(temp / "big.yml");
+    // Every value set while the source converts climbs, up to the end.
+    const auto end = std::find(host.progress.begin() + 1, host.progress.end(), 0.0);
+    EXPECT_TRUE(std::is_sorted(host.progress.begin(), end));
+    EXPECT_EQ(end[-1], 100.0);
+  }
+  EXPECT_GT(results[0].size(), 1000000u);
+  EXPECT_TRUE(results[1] == results[0]);
+}
+
 TEST_F(ConversionRunTest, BadBytesGiveAResultOrACleanFailure) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) & 0xFF));
@@ -356,12 +390,14 @@ TEST_F(ConversionRunTest, AWriteThatFailsMidSourceIsReportedOnce) {
     bool disk_full;      // the result is a link to /dev/full; else a size limit
     const char* reason;
     std::size_t kept;    // bytes of the result that stay written
+    bool events = true;  // the tool lets no events through, and reads a large file ahead
   };
   // Buffered, the header is accepted and the first full block fails; each
   // line written through fills the result up to the limit.
   const Case cases[] = {
       {"buffered, disk full", false, true, "No space left on device", 0},
       {"written through, file size limit", true, false, "File too large", 64 * 1024},
+      {"buffered, read ahead, disk full", false, true, "No space left on device", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,6 +406,7 @@ TEST_F(ConversionRunTest, AWriteThatFailsMidSourceIsReportedOnce) {
     ConversionRun run(host);
     host.options = {false, true, "", false};
     host.write_through = c.write_through;
+    host.wants_events = c.events;
     host.items = {temp.MakeFile("before.json", kJson), temp.MakeFile("big.json", json),
                   temp.MakeFile("after.json", kJson)};
     if (c.disk_full) fs::create_symlink("/dev/full", temp / "big.yml");

@@ -130,6 +130,7 @@ class ParallelRun {
       lock.unlock();
       RecordingHost host(options_, write_through_);
       ConversionRun run(host);
+      run.SetReadAhead(false);  // every worker has a core of its own to fill
       lock.lock();
       for (;;) {
         const std::optional<std::size_t> job = order_.Next();

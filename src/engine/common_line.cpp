@@ -1,5 +1,6 @@
 #include "engine/common_line.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/byte_search.h"
@@ -36,44 +37,53 @@ bool IsJsonNumber(std::string_view s) {
   return i == n;
 }
 
-// Whether a string's content can be written by the short cuts: control
-// characters are faults of the JSON that the token-by-token path reports.
-bool HasControlByte(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) < 0x20) return true;
-  }
-  return false;
-}
-
-// A scalar value: the word or string's content, with the verdicts. False
-// when the token-by-token path must take it.
+// A scalar value: the word or string's content. False when the
+// token-by-token path must take it: it reports the control characters in a
+// string as faults of the JSON.
 bool TakeValue(std::string_view value, bool is_string, CommonLine* line) {
   line->value = value;
   line->value_is_string = is_string;
-  if (!is_string) {
-    line->value_plain = true;
-    return IsJsonWord(value);
-  }
-  line->value_plain = CanWritePlain(value, ScalarPlace::kBlockValue, false);
-  return line->value_plain || !HasControlByte(value);
+  return is_string ? !HasControlByte(value.data(), 0, value.size()) : IsJsonWord(value);
 }
 
 }  // namespace
+
+std::size_t PlainKeys::Place(std::string_view key) {
+  // The first and the last four bytes (overlapping in shorter keys), or the
+  // bytes one by one, with the length; mixed by a multiplication whose top
+  // bits are the place.
+  const std::size_t n = key.size();
+  std::uint64_t bits = n;
+  if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, key.data(), 4);
+    std::memcpy(&tail, key.data() + n - 4, 4);
+    bits ^= (std::uint64_t{head} << 32) ^ (std::uint64_t{tail} << 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      bits ^= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * (i + 1));
+    }
+  }
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> (64 - kPlaceBits));
+}
 
 bool PlainKeys::CanWritePlain(std::string_view key) {
   if (key.empty() || key.size() > kLongest) {
     return brindlemoor::CanWritePlain(key, ScalarPlace::kBlockKey, false);
   }
-  const auto first = static_cast<unsigned char>(key.front());
-  const auto last = static_cast<unsigned char>(key.back());
-  Entry& entry = entries_[(key.size() * 31 + first * 7 + last) & 63];
-  if (entry.size == key.size() && std::memcmp(entry.text, key.data(), key.size()) == 0) {
+  Entry& entry = entries_[Place(key)];
+  if (entry.size == key.size() && SameBytes(entry.text, key.data(), key.size())) {
     return entry.plain;
   }
   entry.plain = brindlemoor::CanWritePlain(key, ScalarPlace::kBlockKey, false);
   entry.size = static_cast<unsigned char>(key.size());
   std::memcpy(entry.text, key.data(), key.size());
   return entry.plain;
+}
+
+bool ValueCanStandBare(const CommonLine& line) {
+  return !line.value_is_string || CanWritePlain(line.value, ScalarPlace::kBlockValue, false);
 }
 
 bool IsJsonWord(std::string_view s) {
@@ -127,7 +137,6 @@ void ParseCommonLine(std::string_view text, PlainKeys& keys, CommonLine* out) {
   while (p < end && IsBlankByte(*p)) ++p;
   if (p == end) return;
   line.key = first;
-  line.key_plain = keys.CanWritePlain(first);
   if (*p == '"') {
     // The value's closing quotation mark ends the line, and nothing between
     // could end the literal earlier.
@@ -137,6 +146,7 @@ void ParseCommonLine(std::string_view text, PlainKeys& keys, CommonLine* out) {
     }
     if (TakeValue(std::string_view(p + 1, end - p - 2), true, &line)) {
       line.shape = CommonLine::Shape::kMember;
+      line.key_plain = keys.CanWritePlain(first);
     }
     return;
   }
@@ -149,6 +159,7 @@ void ParseCommonLine(std::string_view text, PlainKeys& keys, CommonLine* out) {
   }
   if (TakeValue(std::string_view(p, end - p), false, &line)) {
     line.shape = CommonLine::Shape::kMember;
+    line.key_plain = keys.CanWritePlain(first);
   }
 }
 

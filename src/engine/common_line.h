@@ -2,8 +2,11 @@
 // The line shapes most JSON files are made of, recognised from the line
 // alone: "key": value, a list item that is a scalar, "key": { and "key": [
 // (or their empty forms), and a lone brace or bracket, each maybe followed
-// by a comma. Keys and string values hold no escapes. Whether each text may
-// stand bare in YAML is worked out here too, as it needs nothing but the text.
+// by a comma. Keys and string values hold no escapes or control characters.
+// Whether a member's key may stand bare in YAML is worked out here too, of a
+// cache that remembers the keys of a file's records (PlainKeys); whether a
+// value may is asked where the line is written. Recognising lines can run
+// ahead on another thread, and so the two take about the same time.
 
 #include <cstddef>
 #include <string_view>
@@ -24,14 +27,15 @@ struct CommonLine {
   bool object = false;           // kOpen, kClose, kKeyOpens: a brace, not a bracket
   bool closed = false;           // kKeyOpens: the collection closes on the line
   bool value_is_string = false;  // kMember, kItem
-  bool key_plain = false;        // the key may stand bare, but maybe not at a line's start
-  bool value_plain = false;      // the value may stand bare (always, for a word)
+  bool key_plain = false;        // kMember: the key may stand bare, but maybe not at a line's start
   std::string_view key;          // kMember, kKeyOpens
   std::string_view value;        // kMember, kItem: a string's content or the word
 };
 
 // Whether keys may stand bare, remembered for the short keys a file repeats
-// on every record, which then are not checked again.
+// on every record, which then are not checked again. The places are many
+// and picked by a hash of the key's length and its first and last four
+// bytes, so that a record's keys seldom take each other's place.
 class PlainKeys {
  public:
   bool CanWritePlain(std::string_view key);
@@ -43,12 +47,18 @@ class PlainKeys {
     bool plain = false;
     char text[kLongest];
   };
-  Entry entries_[64];
+  static std::size_t Place(std::string_view key);
+  static constexpr int kPlaceBits = 8;
+  Entry entries_[std::size_t{1} << kPlaceBits];
 };
 
 // Recognises `line`, given without its indentation (which must not be
 // blank only), into `*out`. Only `shape` is set when it is kNone.
 void ParseCommonLine(std::string_view line, PlainKeys& keys, CommonLine* out);
+
+// Whether the value of a kMember or kItem line may stand bare: always for a
+// word, and for a string when it reads back as itself.
+bool ValueCanStandBare(const CommonLine& line);
 
 // Whether `key`, which may stand bare elsewhere, needs another look at the
 // start of a line, where "---", "..." and U+FEFF mean something else.

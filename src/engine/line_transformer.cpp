@@ -59,19 +59,25 @@ void LineTransformer::ConvertLine(std::string_view line, TextBuffer& out) {
 }
 
 void LineTransformer::ConvertLines(std::string_view lines, TextBuffer& out) {
-  const char* p = lines.data();
-  const std::size_t n = lines.size();
-  std::size_t start = 0;
   layout_.SetOutput(&out);
-  while (start < n) {
-    const std::size_t end = FindEitherByte<'\n', '\r'>(p, start, n);
-    const std::string_view line(p + start, end - start);
-    // A common line goes straight to the layout; any other the long way.
+  // A common line goes straight to the layout; any other the long way.
+  ForEachLine(lines, [&](std::string_view line) {
     if (!ConvertCommonLineAlone(line)) ConvertPiece(line, true, out);
-    if (end == n) break;
-    start = end + 1;
-    if (p[end] == '\r' && start < n && p[start] == '\n') ++start;
+  });
+  layout_.HoldAcrossPieces();
+}
+
+void LineTransformer::ConvertRecognisedLines(std::string_view lines,
+                                             const std::vector<RecognisedLine>& recognised,
+                                             TextBuffer& out) {
+  layout_.SetOutput(&out);
+  for (const RecognisedLine& line : recognised) {
+    if (line.shape == CommonLine::Shape::kNone ||
+        !ApplyRecognisedLine(line.indent, line.Common(lines))) {
+      ConvertPiece(lines.substr(line.begin, line.size), true, out);
+    }
   }
+  layout_.HoldAcrossPieces();
 }
 
 // A whole common line on its own, the way ConvertPiece takes it: false, with
@@ -80,17 +86,24 @@ bool LineTransformer::ConvertCommonLineAlone(std::string_view line) {
   if (!short_cuts_ || !at_line_start_ || indent_continues_ || scan_ != Scan::kBetween) {
     return false;
   }
-  const std::size_t indent = LeadingBlanks(line);
-  if (indent == line.size()) return false;
-  ParseCommonLine(line.substr(indent), plain_keys_, &common_);
-  if (common_.shape == CommonLine::Shape::kNone) return false;
+  std::size_t indent = 0;
+  RecogniseLine(line, plain_keys_, &indent, &common_);
+  return ApplyRecognisedLine(indent, common_);
+}
+
+bool LineTransformer::ApplyRecognisedLine(std::size_t indent, const CommonLine& line) {
+  if (line.shape == CommonLine::Shape::kNone || !short_cuts_ || !at_line_start_ ||
+      indent_continues_ || scan_ != Scan::kBetween) {
+    return false;
+  }
   layout_.BeginLine(line_number_ + 1, indent);
-  if (!ApplyParsedLine()) return false;  // ConvertPiece begins the line again
+  if (!ApplyParsedLine(line)) return false;  // ConvertPiece begins the line again
   ++line_number_;
   last_punct_ = 0;
   piece_ended_blank_ = false;
   layout_.EndLine();
-  layout_.HoldAcrossPieces();
+  // What waits may point into the run, which stays until its last line is
+  // done: ConvertLines and ConvertRecognisedLines hold it then.
   return true;
 }
 
@@ -243,11 +256,10 @@ void LineTransformer::Finish(TextBuffer& out) {
 // A common line, handed to the layout without the token by token reading.
 bool LineTransformer::ApplyCommonLine(std::string_view text) {
   ParseCommonLine(text, plain_keys_, &common_);
-  return ApplyParsedLine();
+  return ApplyParsedLine(common_);
 }
 
-bool LineTransformer::ApplyParsedLine() {
-  const CommonLine& line = common_;
+bool LineTransformer::ApplyParsedLine(const CommonLine& line) {
   switch (line.shape) {
     case CommonLine::Shape::kNone:
       return false;

@@ -18,8 +18,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/common_line.h"
+#include "engine/recognised_lines.h"
 #include "engine/text_buffer.h"
 #include "engine/token_text.h"
 #include "engine/yaml_layout.h"
@@ -44,6 +46,11 @@ class LineTransformer {
   // Whole lines, each ended by CR LF, LF or CR (as SourceReader::ReadLines
   // gives them), rewritten one after the other.
   void ConvertLines(std::string_view lines, TextBuffer& out);
+
+  // The same for a run whose lines RecogniseLines has split and recognised
+  // already (maybe on another thread): the same result.
+  void ConvertRecognisedLines(std::string_view lines,
+                              const std::vector<RecognisedLine>& recognised, TextBuffer& out);
 
   // The same for a piece of a line: `ends_line` is false when the line
   // continues in the next piece.
@@ -78,8 +85,11 @@ class LineTransformer {
   // The short cuts, for a whole line without its indentation; the line in
   // common_ once parsed.
   bool ApplyCommonLine(std::string_view text);
-  bool ApplyParsedLine();
+  bool ApplyParsedLine(const CommonLine& line);
   bool ConvertCommonLineAlone(std::string_view line);
+  // A whole line recognised as `line`, indented by `indent` blanks, on its
+  // own: false, with nothing changed, when ConvertPiece must take it.
+  bool ApplyRecognisedLine(std::size_t indent, const CommonLine& line);
   std::size_t ScanString(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBareWord(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBlockComment(const char* p, std::size_t i, std::size_t n);

@@ -20,24 +20,34 @@ struct Result {
 };
 
 // Rewrites `source` (lines without terminators): with the short cuts, without
-// them, all lines in one run (as the command-line tool reads them), and with
-// every line cut into pieces at random points. All must write the same text
-// and find the same problem.
+// them, all lines in one run (as the command-line tool reads them), the run's
+// lines recognised first (as a second thread does for a large file), and
+// with every line cut into pieces at random points. All must write the same
+// text and find the same problem.
 Result Rewrite(const Lines& source, bool in_pieces = true, unsigned seed = 1) {
   std::mt19937 rng(seed);
-  Result results[4];
-  const int ways = in_pieces ? 4 : 3;
-  const char* const kWays[] = {"", "without short cuts", "in one run", "in pieces"};
+  Result results[5];
+  const int ways = in_pieces ? 5 : 4;
+  const char* const kWays[] = {"", "without short cuts", "in one run", "recognised first",
+                               "in pieces"};
   for (int way = 0; way < ways; ++way) {
     LineTransformer transformer(way != 1);
     TextBuffer out;
-    if (way == 2) {
+    const bool in_one_run = way == 2 || way == 3;
+    if (in_one_run) {
       std::string run;
       for (const std::string& line : source) run += line + "\n";
-      transformer.ConvertLines(run, out);
+      if (way == 2) {
+        transformer.ConvertLines(run, out);
+      } else {
+        std::vector<RecognisedLine> recognised;
+        PlainKeys keys;
+        RecogniseLines(run, 0, keys, &recognised);
+        transformer.ConvertRecognisedLines(run, recognised, out);
+      }
     }
-    for (const std::string& line : way == 2 ? Lines{} : source) {
-      if (way != 3 || line.size() < 2) {
+    for (const std::string& line : in_one_run ? Lines{} : source) {
+      if (way != 4 || line.size() < 2) {
         transformer.ConvertLine(line, out);
         continue;
       }

@@ -97,6 +97,8 @@ class SourceReader {
   // cover; 1 once the last line has been returned. Streams of unknown length
   // stay at 0 until their end.
   double FractionConsumed() const;
+  // The source's size in bytes when it is a regular file, else 0.
+  std::uint64_t KnownSize() const { return total_size_; }
 
  private:
   ReadResult Read(std::string_view* line, bool* ends_line, std::size_t max, std::string* err);

@@ -271,16 +271,18 @@ bool YamlLayout::MemberLine(const CommonLine& line) {
   const std::int64_t column = compact ? head_column_ : frame.column;
   const std::int64_t markers = compact ? head_markers_ : 0;
   const std::string_view key = line.key;
-  if (!line.key_plain || key.size() > kImplicitKeyLimit ||
-      (column == 0 && markers == 0 && StartMatters(key) &&
-       !CanWritePlain(key, ScalarPlace::kBlockKey, true))) {
+  if (key.size() > kImplicitKeyLimit ||
+      !BlockKeyCanStandBare(key, column == 0 && markers == 0, line.key_plain)) {
     return false;
   }
   if (key_line_due) FlushKeyLine(false);
   frame.empty = false;
   const std::string_view value = line.value;
   const bool is_null = !line.value_is_string && value == "null";
-  if (line.value_plain && markers == 0 && column <= std::int64_t{kRowOfSpaces}) {
+  const bool value_plain = ValueCanStandBare(line);
+  // Compared unsigned: a column is never below zero, which the compiler
+  // cannot tell.
+  if (value_plain && markers == 0 && static_cast<std::size_t>(column) <= kRowOfSpaces) {
     // The common line in one piece of room: indentation, key, value.
     const auto indent = static_cast<std::size_t>(column);
     const std::size_t value_size = is_null ? 0 : 1 + value.size();
@@ -305,7 +307,7 @@ bool YamlLayout::MemberLine(const CommonLine& line) {
       Write(":");
     } else {
       Write(": ");
-      WritePlainOrQuoted(value, line.value_plain);
+      WritePlainOrQuoted(value, value_plain);
     }
     WriteLineEnd();
   }
@@ -329,7 +331,7 @@ bool YamlLayout::ItemLine(const CommonLine& line) {
     Write("-");
   } else {
     WriteMarkers(markers);
-    WritePlainOrQuoted(line.value, line.value_plain);
+    WritePlainOrQuoted(line.value, ValueCanStandBare(line));
   }
   WriteLineEnd();
   head_ = false;
@@ -384,7 +386,9 @@ void YamlLayout::Key(TokenText& text, bool has_escape) {
     }
     return;
   }
-  key_plain_ = !has_escape && CanWritePlain(key_.view(), place, starts_line);
+  key_plain_ = !has_escape && (flow ? CanWritePlain(key_.view(), place, starts_line)
+                                    : BlockKeyCanStandBare(key_.view(), starts_line,
+                                                           keys_.CanWritePlain(key_.view())));
   key_explicit_ = key_plain_ && key_.size() > kImplicitKeyLimit &&
                   CodePoints(key_.view()) > kImplicitKeyLimit;
   // An explicit key ends its line, so a ":" at its end must be quoted.
@@ -626,6 +630,13 @@ void YamlLayout::WriteKeyText() {
   } else {
     Write(key_quoted_.view());
   }
+}
+
+bool YamlLayout::BlockKeyCanStandBare(std::string_view key, bool starts_line,
+                                      bool plain_elsewhere) {
+  // At a line's start, a key's first bytes may mark something else.
+  if (starts_line && StartMatters(key)) return CanWritePlain(key, ScalarPlace::kBlockKey, true);
+  return plain_elsewhere;
 }
 
 void YamlLayout::WriteScalar(const TokenText& text, Scalar kind, ScalarPlace place,

@@ -193,6 +193,9 @@ class YamlLayout {
   void WriteKeyStart();
   void FlushKeyLine(bool before_list_on_same_line);
   void WriteKeyText();
+  // Whether a block key may stand bare, given whether it may away from a
+  // line's start; `starts_line`: it begins its line.
+  static bool BlockKeyCanStandBare(std::string_view key, bool starts_line, bool plain_elsewhere);
   void WriteScalar(const TokenText& text, Scalar kind, ScalarPlace place, bool starts_line);
   // A scalar without escapes or faults, as the short cuts take it.
   void WritePlainOrQuoted(std::string_view value, bool plain);
@@ -226,6 +229,9 @@ class YamlLayout {
   bool head_ = false;
   std::int64_t head_column_ = 0;
   std::int64_t head_markers_ = 0;
+
+  // The verdicts on the keys a source repeats.
+  PlainKeys keys_;
 
   // A key waiting for its value.
   bool key_pending_ = false;

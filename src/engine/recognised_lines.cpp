@@ -1,0 +1,48 @@
+#include "engine/recognised_lines.h"
+
+namespace brindlemoor {
+
+void RecogniseLine(std::string_view line, PlainKeys& keys, std::size_t* indent,
+                   CommonLine* out) {
+  *indent = SkipBlanks(line.data(), 0, line.size());
+  if (*indent == line.size()) {
+    out->shape = CommonLine::Shape::kNone;
+    return;
+  }
+  ParseCommonLine(line.substr(*indent), keys, out);
+}
+
+void RecogniseLines(std::string_view run, std::size_t from, PlainKeys& keys,
+                    std::vector<RecognisedLine>* out) {
+  const auto offset = [&](const char* at) { return static_cast<std::uint32_t>(at - run.data()); };
+  CommonLine common;
+  ForEachLine(run.substr(from), [&](std::string_view line) {
+    RecognisedLine& recognised = out->emplace_back();
+    recognised.begin = offset(line.data());
+    recognised.size = static_cast<std::uint32_t>(line.size());
+    std::size_t indent = 0;
+    RecogniseLine(line, keys, &indent, &common);
+    recognised.indent = static_cast<std::uint32_t>(indent);
+    recognised.shape = common.shape;
+    if (common.shape == CommonLine::Shape::kNone) return;
+    recognised.comma = common.comma;
+    recognised.object = common.object;
+    recognised.closed = common.closed;
+    recognised.value_is_string = common.value_is_string;
+    recognised.key_plain = common.key_plain;
+    const bool has_key = common.shape == CommonLine::Shape::kMember ||
+                         common.shape == CommonLine::Shape::kKeyOpens;
+    const bool has_value = common.shape == CommonLine::Shape::kMember ||
+                           common.shape == CommonLine::Shape::kItem;
+    if (has_key) {
+      recognised.key_begin = offset(common.key.data());
+      recognised.key_size = static_cast<std::uint32_t>(common.key.size());
+    }
+    if (has_value) {
+      recognised.value_begin = offset(common.value.data());
+      recognised.value_size = static_cast<std::uint32_t>(common.value.size());
+    }
+  });
+}
+
+}  // namespace brindlemoor

@@ -1,0 +1,77 @@
+#pragma once
+// Runs of whole lines split and recognised ahead of their layout. Finding a
+// line's end, its indentation and its shape needs nothing of the lines
+// before it, so this part of the work can run on another thread while the
+// layout places earlier lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/byte_search.h"
+#include "engine/common_line.h"
+
+namespace brindlemoor {
+
+// Calls take(line) for each line of `lines` (whole lines, each ended by
+// CR LF, LF or CR, the last maybe by nothing), without its terminator.
+template <typename Take>
+void ForEachLine(std::string_view lines, Take&& take) {
+  const char* p = lines.data();
+  const std::size_t n = lines.size();
+  std::size_t start = 0;
+  while (start < n) {
+    const std::size_t end = FindEitherByte<'\n', '\r'>(p, start, n);
+    take(std::string_view(p + start, end - start));
+    if (end == n) return;
+    start = end + 1;
+    if (p[end] == '\r' && start < n && p[start] == '\n') ++start;
+  }
+}
+
+// Recognises `line` (without its terminator): the blanks it starts with in
+// `*indent`, its shape in `*out` (kNone for a line of blanks only).
+void RecogniseLine(std::string_view line, PlainKeys& keys, std::size_t* indent, CommonLine* out);
+
+// One line of a run, recognised: where it and its texts stand in the run,
+// as offsets (so the run may move), and its shape. Kept small, as a large
+// source's millions of lines pass through memory from one thread to the
+// other.
+struct RecognisedLine {
+  std::uint32_t begin = 0;   // its first byte
+  std::uint32_t size = 0;    // its length, without the terminator
+  std::uint32_t indent = 0;  // the blanks it starts with
+  std::uint32_t key_begin = 0;
+  std::uint32_t key_size = 0;
+  std::uint32_t value_begin = 0;
+  std::uint32_t value_size = 0;
+  CommonLine::Shape shape = CommonLine::Shape::kNone;  // kNone: read it token by token
+  bool comma = false;
+  bool object = false;
+  bool closed = false;
+  bool value_is_string = false;
+  bool key_plain = false;
+
+  // The line's shape, its texts in `run`.
+  CommonLine Common(std::string_view run) const {
+    CommonLine line;
+    line.shape = shape;
+    line.comma = comma;
+    line.object = object;
+    line.closed = closed;
+    line.value_is_string = value_is_string;
+    line.key_plain = key_plain;
+    line.key = std::string_view(run.data() + key_begin, key_size);
+    line.value = std::string_view(run.data() + value_begin, value_size);
+    return line;
+  }
+};
+
+// Splits run[from, end) as ForEachLine does and appends each line,
+// recognised, to `*out`. Offsets count from the start of `run`, which must
+// be shorter than 4 GiB.
+void RecogniseLines(std::string_view run, std::size_t from, PlainKeys& keys,
+                    std::vector<RecognisedLine>* out);
+
+}  // namespace brindlemoor
