@@ -2,8 +2,10 @@
 # Times brindlemoor-cli on a generated pretty-printed JSON file of records
 # (about 76 MB) against `cat FILE > OUT` (the floor: reading and writing the
 # bytes), `jq .` (JSON to JSON, when installed) and the python3 json + PyYAML
-# route, and measures the tool's peak memory. Each tool runs three times; the
-# best time counts.
+# route, and measures the tool's peak memory. The fast tools run five times,
+# the slow ones once; the best time counts. Every run writes a new file, and
+# starts once what earlier runs wrote is on disk, so no run pays for the
+# writing of another.
 #
 #   bench/compare_cli.sh [BUILD_DIR] [SIZE_MB]
 #
@@ -26,14 +28,19 @@ trap 'rm -rf "$work"' EXIT
 # pretty-printed by Python's json.dumps(indent=2).
 python3 "$root/bench/make_records.py" "$work/big.json" "$size_mb"
 
-# Runs one command and prints "<seconds> <peak RSS in kB>". Nothing polls
-# the process while it runs (that would take a core from it); the peak is
-# what GNU time reports for the command alone.
+# measure OUT COMMAND...: runs one command that writes OUT and prints
+# "<seconds> <peak RSS in kB>". OUT is removed first and what is waiting to
+# be written is flushed, so the run starts from the same state every time.
+# Nothing polls the process while it runs (that would take a core from it);
+# the peak is what GNU time reports for the command alone.
 measure() {
   python3 - "$work/rss.txt" "$@" <<'PY'
 import os, subprocess, sys, time
-rss_file, command = sys.argv[1], sys.argv[2:]
+rss_file, out, command = sys.argv[1], sys.argv[2], sys.argv[3:]
 timer = ["/usr/bin/time", "-f", "%M", "-o", rss_file] if os.path.exists("/usr/bin/time") else []
+if os.path.exists(out):
+    os.remove(out)
+os.sync()
 start = time.perf_counter()
 status = subprocess.call(timer + command, stdout=subprocess.DEVNULL)
 elapsed = time.perf_counter() - start
@@ -49,7 +56,7 @@ bytes=$(stat -c %s "$file")
 lines=$(wc -l < "$file")
 cat "$file" > /dev/null  # warm the page cache so every contender reads from memory
 
-# best N COMMAND...: the shortest of N runs, and the largest peak memory.
+# best N OUT COMMAND...: the shortest of N runs, and the largest peak memory.
 best() {
   local runs="$1"; shift
   local best_s="" peak=0 s kb
@@ -62,14 +69,14 @@ best() {
 }
 
 mkdir "$work/out"
-read -r cat_s cat_kb < <(best 3 sh -c 'cat "$1" > "$2"' sh "$file" "$work/cat.out")
-read -r cli_s cli_kb < <(best 3 "$cli" -q -o "$work/out" "$file")
-read -r exact_s exact_kb < <(best 3 "$cli" -q --exact -o "$work/out" "$file")
+read -r cat_s cat_kb < <(best 5 "$work/cat.out" sh -c 'cat "$1" > "$2"' sh "$file" "$work/cat.out")
+read -r cli_s cli_kb < <(best 5 "$work/out/big.yml" "$cli" -q -o "$work/out" "$file")
+read -r exact_s exact_kb < <(best 5 "$work/out/big.yml" "$cli" -q --exact -o "$work/out" "$file")
 jq_s=0; jq_kb=0
 if command -v jq >/dev/null; then
-  read -r jq_s jq_kb < <(best 1 sh -c 'jq . "$1" > "$2"' sh "$file" "$work/jq.json")
+  read -r jq_s jq_kb < <(best 1 "$work/jq.json" sh -c 'jq . "$1" > "$2"' sh "$file" "$work/jq.json")
 fi
-read -r py_s py_kb < <(best 1 python3 -c '
+read -r py_s py_kb < <(best 1 "$work/py.yml" python3 -c '
 import json, sys, yaml
 with open(sys.argv[1], encoding="utf-8") as f:
     data = json.load(f)
