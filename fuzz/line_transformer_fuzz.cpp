@@ -30,6 +30,8 @@
 namespace {
 
 using brindlemoor::LineTransformer;
+using brindlemoor::PlainKeys;
+using brindlemoor::RecognisedLine;
 using brindlemoor::SourceReader;
 using brindlemoor::TextBuffer;
 
