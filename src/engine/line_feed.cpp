@@ -1,11 +1,17 @@
 #include "engine/line_feed.h"
 
+#include <system_error>
 #include <utility>
 
 namespace brindlemoor {
 
 LineFeed::LineFeed(SourceReader& reader, bool read_ahead) : reader_(reader) {
-  if (read_ahead) thread_ = std::thread(&LineFeed::Loop, this);
+  if (!read_ahead) return;
+  try {
+    thread_ = std::thread(&LineFeed::Loop, this);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on threads): the runs are read in place.
+  }
 }
 
 LineFeed::~LineFeed() {
