@@ -61,8 +61,8 @@ void LineTransformer::ConvertLine(std::string_view line, TextBuffer& out) {
 void LineTransformer::ConvertLines(std::string_view lines, TextBuffer& out) {
   layout_.SetOutput(&out);
   // A common line goes straight to the layout; any other the long way.
-  ForEachLine(lines, [&](std::string_view line) {
-    if (!ConvertCommonLineAlone(line)) ConvertPiece(line, true, out);
+  ForEachLine(lines, [&](std::string_view line, std::size_t indent) {
+    if (!ConvertCommonLineAlone(line, indent)) ConvertPiece(line, true, out);
   });
   layout_.HoldAcrossPieces();
 }
@@ -82,12 +82,11 @@ void LineTransformer::ConvertRecognisedLines(std::string_view lines,
 
 // A whole common line on its own, the way ConvertPiece takes it: false, with
 // nothing changed, when ConvertPiece must take the line.
-bool LineTransformer::ConvertCommonLineAlone(std::string_view line) {
+bool LineTransformer::ConvertCommonLineAlone(std::string_view line, std::size_t indent) {
   if (!short_cuts_ || !at_line_start_ || indent_continues_ || scan_ != Scan::kBetween) {
     return false;
   }
-  std::size_t indent = 0;
-  RecogniseLine(line, plain_keys_, &indent, &common_);
+  RecogniseLine(line, indent, plain_keys_, &common_);
   return ApplyRecognisedLine(indent, common_);
 }
 

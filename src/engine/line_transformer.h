@@ -86,7 +86,8 @@ class LineTransformer {
   // common_ once parsed.
   bool ApplyCommonLine(std::string_view text);
   bool ApplyParsedLine(const CommonLine& line);
-  bool ConvertCommonLineAlone(std::string_view line);
+  // `indent`: the blanks the line starts with.
+  bool ConvertCommonLineAlone(std::string_view line, std::size_t indent);
   // A whole line recognised as `line`, indented by `indent` blanks, on its
   // own: false, with nothing changed, when ConvertPiece must take it.
   bool ApplyRecognisedLine(std::size_t indent, const CommonLine& line);

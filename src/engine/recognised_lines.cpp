@@ -2,26 +2,23 @@
 
 namespace brindlemoor {
 
-void RecogniseLine(std::string_view line, PlainKeys& keys, std::size_t* indent,
-                   CommonLine* out) {
-  *indent = SkipBlanks(line.data(), 0, line.size());
-  if (*indent == line.size()) {
+void RecogniseLine(std::string_view line, std::size_t indent, PlainKeys& keys, CommonLine* out) {
+  if (indent == line.size()) {
     out->shape = CommonLine::Shape::kNone;
     return;
   }
-  ParseCommonLine(line.substr(*indent), keys, out);
+  ParseCommonLine(line.substr(indent), keys, out);
 }
 
 void RecogniseLines(std::string_view run, std::size_t from, PlainKeys& keys,
                     std::vector<RecognisedLine>* out) {
   const auto offset = [&](const char* at) { return static_cast<std::uint32_t>(at - run.data()); };
   CommonLine common;
-  ForEachLine(run.substr(from), [&](std::string_view line) {
+  ForEachLine(run.substr(from), [&](std::string_view line, std::size_t indent) {
     RecognisedLine& recognised = out->emplace_back();
     recognised.begin = offset(line.data());
     recognised.size = static_cast<std::uint32_t>(line.size());
-    std::size_t indent = 0;
-    RecogniseLine(line, keys, &indent, &common);
+    RecogniseLine(line, indent, keys, &common);
     recognised.indent = static_cast<std::uint32_t>(indent);
     recognised.shape = common.shape;
     if (common.shape == CommonLine::Shape::kNone) return;

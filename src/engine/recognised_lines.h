@@ -14,25 +14,28 @@
 
 namespace brindlemoor {
 
-// Calls take(line) for each line of `lines` (whole lines, each ended by
-// CR LF, LF or CR, the last maybe by nothing), without its terminator.
+// Calls take(line, indent) for each line of `lines` (whole lines, each ended
+// by CR LF, LF or CR, the last maybe by nothing), without its terminator,
+// with the number of blanks it starts with. The indentation is skipped first
+// and the line's end looked for after it, so each byte is looked at once.
 template <typename Take>
 void ForEachLine(std::string_view lines, Take&& take) {
   const char* p = lines.data();
   const std::size_t n = lines.size();
   std::size_t start = 0;
   while (start < n) {
-    const std::size_t end = FindEitherByte<'\n', '\r'>(p, start, n);
-    take(std::string_view(p + start, end - start));
+    const std::size_t text = SkipBlanks(p, start, n);
+    const std::size_t end = FindEitherByte<'\n', '\r'>(p, text, n);
+    take(std::string_view(p + start, end - start), text - start);
     if (end == n) return;
     start = end + 1;
     if (p[end] == '\r' && start < n && p[start] == '\n') ++start;
   }
 }
 
-// Recognises `line` (without its terminator): the blanks it starts with in
-// `*indent`, its shape in `*out` (kNone for a line of blanks only).
-void RecogniseLine(std::string_view line, PlainKeys& keys, std::size_t* indent, CommonLine* out);
+// Recognises `line` (without its terminator), which starts with `indent`
+// blanks: its shape in `*out` (kNone for a line of blanks only).
+void RecogniseLine(std::string_view line, std::size_t indent, PlainKeys& keys, CommonLine* out);
 
 // One line of a run, recognised: where it and its texts stand in the run,
 // as offsets (so the run may move), and its shape. Kept small, as a large
