@@ -112,6 +112,17 @@ inline std::size_t SkipBlanks(const char* data, std::size_t from, std::size_t si
   return i;
 }
 
+// Whether `marks` finds anything in a block of `width` bytes of p[0, size),
+// size >= width: the blocks cover the range, the last one overlapping the
+// one before instead of ending in a byte loop.
+template <std::size_t width, typename Marks>
+inline bool AnyBlockMarked(const char* p, std::size_t size, Marks marks) {
+  for (std::size_t i = 0; i + width < size; i += width) {
+    if (marks(p + i) != 0) return true;
+  }
+  return marks(p + size - width) != 0;
+}
+
 // Whether data[from, to) holds a byte equal to `a` or `b`. Meant for a range
 // that usually holds none: blocks overlap at the end of the range instead of
 // ending in a byte loop, so the only branch that varies is on the length.
@@ -128,10 +139,7 @@ inline bool HasEitherByte(const char* data, std::size_t from, std::size_t to) {
       return _mm_movemask_epi8(
           _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second)));
     };
-    for (std::size_t i = 0; i + 16 < size; i += 16) {
-      if (hits(p + i) != 0) return true;
-    }
-    return hits(p + size - 16) != 0;
+    return AnyBlockMarked<16>(p, size, hits);
   }
 #endif
   if (size >= 8) {
@@ -148,10 +156,7 @@ inline bool HasEitherByte(const char* data, std::size_t from, std::size_t to) {
       const std::uint64_t y = word ^ kSecond;
       return (((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHigh;
     };
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      if (marks(p + i) != 0) return true;
-    }
-    return marks(p + size - 8) != 0;
+    return AnyBlockMarked<8>(p, size, marks);
   }
   for (std::size_t i = 0; i < size; ++i) {
     if (p[i] == a || p[i] == b) return true;
@@ -172,10 +177,7 @@ inline bool HasControlByte(const char* data, std::size_t from, std::size_t to) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest), block));
     };
-    for (std::size_t i = 0; i + 16 < size; i += 16) {
-      if (hits(p + i) != 0) return true;
-    }
-    return hits(p + size - 16) != 0;
+    return AnyBlockMarked<16>(p, size, hits);
   }
 #endif
   if (size >= 8) {
@@ -188,10 +190,7 @@ inline bool HasControlByte(const char* data, std::size_t from, std::size_t to) {
       std::memcpy(&word, at, 8);
       return (word - kOnes * 0x20) & ~word & kHigh;
     };
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      if (marks(p + i) != 0) return true;
-    }
-    return marks(p + size - 8) != 0;
+    return AnyBlockMarked<8>(p, size, marks);
   }
   for (std::size_t i = 0; i < size; ++i) {
     if (static_cast<unsigned char>(p[i]) < 0x20) return true;

@@ -83,18 +83,13 @@ void LineTransformer::ConvertRecognisedLines(std::string_view lines,
 // A whole common line on its own, the way ConvertPiece takes it: false, with
 // nothing changed, when ConvertPiece must take the line.
 bool LineTransformer::ConvertCommonLineAlone(std::string_view line, std::size_t indent) {
-  if (!short_cuts_ || !at_line_start_ || indent_continues_ || scan_ != Scan::kBetween) {
-    return false;
-  }
+  if (!ShortCutsApply()) return false;
   RecogniseLine(line, indent, plain_keys_, &common_);
   return ApplyRecognisedLine(indent, common_);
 }
 
 bool LineTransformer::ApplyRecognisedLine(std::size_t indent, const CommonLine& line) {
-  if (line.shape == CommonLine::Shape::kNone || !short_cuts_ || !at_line_start_ ||
-      indent_continues_ || scan_ != Scan::kBetween) {
-    return false;
-  }
+  if (line.shape == CommonLine::Shape::kNone || !ShortCutsApply()) return false;
   layout_.BeginLine(line_number_ + 1, indent);
   if (!ApplyParsedLine(line)) return false;  // ConvertPiece begins the line again
   ++line_number_;

@@ -82,6 +82,11 @@ class LineTransformer {
     kBlockCommentStar, // inside a "/* */" comment, right after a "*"
   };
 
+  // Whether the next line may take a short cut: it starts a fresh line,
+  // between tokens.
+  bool ShortCutsApply() const {
+    return short_cuts_ && at_line_start_ && !indent_continues_ && scan_ == Scan::kBetween;
+  }
   // The short cuts, for a whole line without its indentation; the line in
   // common_ once parsed.
   bool ApplyCommonLine(std::string_view text);
