@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/line_recogniser.h"
 #include "engine/line_transformer.h"
 #include "engine/source_reader.h"
 #include "json_reference.h"
@@ -30,7 +31,7 @@
 namespace {
 
 using brindlemoor::LineTransformer;
-using brindlemoor::PlainKeys;
+using brindlemoor::LineRecogniser;
 using brindlemoor::RecognisedLine;
 using brindlemoor::SourceReader;
 using brindlemoor::TextBuffer;
@@ -202,8 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same run's lines recognised first, as a second thread does for a
     // large file.
     std::vector<RecognisedLine> recognised;
-    PlainKeys keys;
-    RecogniseLines(run, 0, keys, &recognised);
+    LineRecogniser().Recognise(run, 0, &recognised);
     LineTransformer later;
     TextBuffer later_out;
     later.ConvertRecognisedLines(run, recognised, later_out);

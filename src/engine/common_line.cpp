@@ -43,7 +43,9 @@ bool IsJsonNumber(std::string_view s) {
 bool TakeValue(std::string_view value, bool is_string, CommonLine* line) {
   line->value = value;
   line->value_is_string = is_string;
-  return is_string ? !HasControlByte(value.data(), 0, value.size()) : IsJsonWord(value);
+  if (is_string ? HasControlByte(value.data(), 0, value.size()) : !IsJsonWord(value)) return false;
+  line->value_plain = ValueCanStandBare(value, is_string);
+  return true;
 }
 
 }  // namespace
@@ -82,8 +84,8 @@ bool PlainKeys::CanWritePlain(std::string_view key) {
   return entry.plain;
 }
 
-bool ValueCanStandBare(const CommonLine& line) {
-  return !line.value_is_string || CanWritePlain(line.value, ScalarPlace::kBlockValue, false);
+bool ValueCanStandBare(std::string_view value, bool is_string) {
+  return !is_string || CanWritePlain(value, ScalarPlace::kBlockValue, false);
 }
 
 bool IsJsonWord(std::string_view s) {

@@ -4,9 +4,9 @@
 // (or their empty forms), and a lone brace or bracket, each maybe followed
 // by a comma. Keys and string values hold no escapes or control characters.
 // Whether a member's key may stand bare in YAML is worked out here too, of a
-// cache that remembers the keys of a file's records (PlainKeys); whether a
-// value may is asked where the line is written. Recognising lines can run
-// ahead on another thread, and so the two take about the same time.
+// cache that remembers the keys of a file's records (PlainKeys), and
+// whether its value may. Recognising lines can run ahead on another thread,
+// so the more of the work it does, the less is left to the layout.
 
 #include <cstddef>
 #include <string_view>
@@ -27,6 +27,7 @@ struct CommonLine {
   bool object = false;           // kOpen, kClose, kKeyOpens: a brace, not a bracket
   bool closed = false;           // kKeyOpens: the collection closes on the line
   bool value_is_string = false;  // kMember, kItem
+  bool value_plain = false;      // kMember, kItem: the value may stand bare (a word always may)
   bool key_plain = false;        // kMember: the key may stand bare, but maybe not at a line's start
   std::string_view key;          // kMember, kKeyOpens
   std::string_view value;        // kMember, kItem: a string's content or the word
@@ -56,9 +57,9 @@ class PlainKeys {
 // blank only), into `*out`. Only `shape` is set when it is kNone.
 void ParseCommonLine(std::string_view line, PlainKeys& keys, CommonLine* out);
 
-// Whether the value of a kMember or kItem line may stand bare: always for a
-// word, and for a string when it reads back as itself.
-bool ValueCanStandBare(const CommonLine& line);
+// Whether a line's scalar value may stand bare: always a word, and a string
+// when it reads back as itself.
+bool ValueCanStandBare(std::string_view value, bool is_string);
 
 // Whether `key`, which may stand bare elsewhere, needs another look at the
 // start of a line, where "---", "..." and U+FEFF mean something else.

@@ -124,7 +124,7 @@ void LineFeed::ReadRun(Slot& slot, bool ahead) {
       }
       const std::size_t base = slot.text.size();
       slot.text.append(lines);
-      RecogniseLines(slot.text, base, keys_, &slot.recognised);
+      recogniser_.Recognise(slot.text, base, &slot.recognised);
       if (slot.text.size() >= kRunBytes || slot.recognised.size() >= kRunLines) break;
       read = reader_.ReadLines(&lines, &err);
     }

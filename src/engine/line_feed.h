@@ -3,7 +3,7 @@
 // runs of whole lines, and pieces of a line too long for a run.
 //
 // Read ahead, a second thread reads the runs and recognises their lines
-// (RecogniseLines) while the caller lays out the run before, so the two
+// (LineRecogniser) while the caller lays out the run before, so the two
 // halves of the work share the machine's cores. A few runs at most wait, so
 // memory stays small. Without read-ahead the runs are read in place when
 // asked for, which suits small sources: the thread would cost more than it
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/line_recogniser.h"
 #include "engine/recognised_lines.h"
 #include "engine/source_reader.h"
 
@@ -83,7 +84,7 @@ class LineFeed {
   void Loop();
 
   SourceReader& reader_;
-  PlainKeys keys_;  // the thread's, for recognising lines
+  LineRecogniser recogniser_;  // the thread's
   Due due_ = Due::kLines;
   SourceReader::ReadResult end_read_ = SourceReader::ReadResult::kEnd;
   std::string end_err_;

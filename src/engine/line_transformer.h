@@ -47,7 +47,7 @@ class LineTransformer {
   // gives them), rewritten one after the other.
   void ConvertLines(std::string_view lines, TextBuffer& out);
 
-  // The same for a run whose lines RecogniseLines has split and recognised
+  // The same for a run whose lines LineRecogniser has split and recognised
   // already (maybe on another thread): the same result.
   void ConvertRecognisedLines(std::string_view lines,
                               const std::vector<RecognisedLine>& recognised, TextBuffer& out);

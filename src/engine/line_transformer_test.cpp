@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/line_recogniser.h"
 #include "engine/source_reader.h"
 
 namespace brindlemoor {
@@ -41,8 +42,7 @@ Result Rewrite(const Lines& source, bool in_pieces = true, unsigned seed = 1) {
         transformer.ConvertLines(run, out);
       } else {
         std::vector<RecognisedLine> recognised;
-        PlainKeys keys;
-        RecogniseLines(run, 0, keys, &recognised);
+        LineRecogniser().Recognise(run, 0, &recognised);
         transformer.ConvertRecognisedLines(run, recognised, out);
       }
     }

@@ -10,36 +10,34 @@ void RecogniseLine(std::string_view line, std::size_t indent, PlainKeys& keys, C
   ParseCommonLine(line.substr(indent), keys, out);
 }
 
-void RecogniseLines(std::string_view run, std::size_t from, PlainKeys& keys,
-                    std::vector<RecognisedLine>* out) {
+RecognisedLine RecognisedLine::Of(std::string_view run, std::string_view line, std::size_t indent,
+                                  const CommonLine& common) {
   const auto offset = [&](const char* at) { return static_cast<std::uint32_t>(at - run.data()); };
-  CommonLine common;
-  ForEachLine(run.substr(from), [&](std::string_view line, std::size_t indent) {
-    RecognisedLine& recognised = out->emplace_back();
-    recognised.begin = offset(line.data());
-    recognised.size = static_cast<std::uint32_t>(line.size());
-    RecogniseLine(line, indent, keys, &common);
-    recognised.indent = static_cast<std::uint32_t>(indent);
-    recognised.shape = common.shape;
-    if (common.shape == CommonLine::Shape::kNone) return;
-    recognised.comma = common.comma;
-    recognised.object = common.object;
-    recognised.closed = common.closed;
-    recognised.value_is_string = common.value_is_string;
-    recognised.key_plain = common.key_plain;
-    const bool has_key = common.shape == CommonLine::Shape::kMember ||
-                         common.shape == CommonLine::Shape::kKeyOpens;
-    const bool has_value = common.shape == CommonLine::Shape::kMember ||
-                           common.shape == CommonLine::Shape::kItem;
-    if (has_key) {
-      recognised.key_begin = offset(common.key.data());
-      recognised.key_size = static_cast<std::uint32_t>(common.key.size());
-    }
-    if (has_value) {
-      recognised.value_begin = offset(common.value.data());
-      recognised.value_size = static_cast<std::uint32_t>(common.value.size());
-    }
-  });
+  RecognisedLine recognised;
+  recognised.begin = offset(line.data());
+  recognised.size = static_cast<std::uint32_t>(line.size());
+  recognised.indent = static_cast<std::uint32_t>(indent);
+  recognised.shape = common.shape;
+  if (common.shape == CommonLine::Shape::kNone) return recognised;
+  recognised.comma = common.comma;
+  recognised.object = common.object;
+  recognised.closed = common.closed;
+  recognised.value_is_string = common.value_is_string;
+  recognised.value_plain = common.value_plain;
+  recognised.key_plain = common.key_plain;
+  const bool has_key =
+      common.shape == CommonLine::Shape::kMember || common.shape == CommonLine::Shape::kKeyOpens;
+  const bool has_value =
+      common.shape == CommonLine::Shape::kMember || common.shape == CommonLine::Shape::kItem;
+  if (has_key) {
+    recognised.key_begin = offset(common.key.data());
+    recognised.key_size = static_cast<std::uint32_t>(common.key.size());
+  }
+  if (has_value) {
+    recognised.value_begin = offset(common.value.data());
+    recognised.value_size = static_cast<std::uint32_t>(common.value.size());
+  }
+  return recognised;
 }
 
 }  // namespace brindlemoor

@@ -54,7 +54,13 @@ struct RecognisedLine {
   bool object = false;
   bool closed = false;
   bool value_is_string = false;
+  bool value_plain = false;
   bool key_plain = false;
+
+  // `line` of `run`, which starts with `indent` blanks and is recognised as
+  // `common`.
+  static RecognisedLine Of(std::string_view run, std::string_view line, std::size_t indent,
+                           const CommonLine& common);
 
   // The line's shape, its texts in `run`.
   CommonLine Common(std::string_view run) const {
@@ -64,17 +70,12 @@ struct RecognisedLine {
     line.object = object;
     line.closed = closed;
     line.value_is_string = value_is_string;
+    line.value_plain = value_plain;
     line.key_plain = key_plain;
     line.key = std::string_view(run.data() + key_begin, key_size);
     line.value = std::string_view(run.data() + value_begin, value_size);
     return line;
   }
 };
-
-// Splits run[from, end) as ForEachLine does and appends each line,
-// recognised, to `*out`. Offsets count from the start of `run`, which must
-// be shorter than 4 GiB.
-void RecogniseLines(std::string_view run, std::size_t from, PlainKeys& keys,
-                    std::vector<RecognisedLine>* out);
 
 }  // namespace brindlemoor

@@ -279,7 +279,7 @@ bool YamlLayout::MemberLine(const CommonLine& line) {
   frame.empty = false;
   const std::string_view value = line.value;
   const bool is_null = !line.value_is_string && value == "null";
-  const bool value_plain = ValueCanStandBare(line);
+  const bool value_plain = line.value_plain;
   // Compared unsigned: a column is never below zero, which the compiler
   // cannot tell.
   if (value_plain && markers == 0 && static_cast<std::size_t>(column) <= kRowOfSpaces) {
@@ -331,7 +331,7 @@ bool YamlLayout::ItemLine(const CommonLine& line) {
     Write("-");
   } else {
     WriteMarkers(markers);
-    WritePlainOrQuoted(line.value, ValueCanStandBare(line));
+    WritePlainOrQuoted(line.value, line.value_plain);
   }
   WriteLineEnd();
   head_ = false;

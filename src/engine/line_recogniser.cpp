@@ -1,0 +1,215 @@
+#include "engine/line_recogniser.h"
+
+#include <bit>
+#include <cstring>
+
+#include "engine/byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace brindlemoor {
+namespace {
+
+constexpr std::uint64_t kOne = 1;
+
+// Bits [0, end) set; `end` below 64.
+std::uint64_t Below(unsigned end) { return (kOne << end) - 1; }
+// Bits above `at` set; `at` below 63.
+std::uint64_t Above(unsigned at) { return ~((kOne << 1 << at) - 1); }
+// Bits [from, to) set; `to` below 64.
+std::uint64_t Between(unsigned from, unsigned to) { return Below(to) & ~Below(from); }
+
+unsigned Lowest(std::uint64_t bits) { return static_cast<unsigned>(std::countr_zero(bits)); }
+unsigned Highest(std::uint64_t bits) { return 63 - static_cast<unsigned>(std::countl_zero(bits)); }
+
+}  // namespace
+
+void LineRecogniser::MarkBytes(const char* text, std::size_t size) {
+  const std::size_t blocks = size / 64 + 2;
+  if (marks_.size() < blocks) marks_.resize(blocks);
+  const auto mark = [](const char* p) {
+    Marks marks{0, 0, 0};
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i highest_control = _mm_set1_epi8(0x1F);
+    for (int part = 0; part < 4; ++part) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+      const auto bits = [](__m128i hits) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+      };
+      const unsigned shift = 16 * static_cast<unsigned>(part);
+      marks.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, tab)))
+                     << shift;
+      // A byte is a control character when the smaller of it and 0x1F is it.
+      marks.control |= bits(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block)) << shift;
+      marks.quote |=
+          bits(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)))
+          << shift;
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      marks.blank |= std::uint64_t{c == ' ' || c == '\t'} << i;
+      marks.control |= std::uint64_t{c < 0x20} << i;
+      marks.quote |= std::uint64_t{c == '"' || c == '\\'} << i;
+    }
+#endif
+    return marks;
+  };
+  const std::size_t whole = size / 64;
+  for (std::size_t i = 0; i < whole; ++i) marks_[i] = mark(text + 64 * i);
+  // The last bytes, followed by zero bytes: control characters, so they end
+  // the last line where the text ends. The block after marks every byte so.
+  char last[64] = {};
+  std::memcpy(last, text + 64 * whole, size - 64 * whole);
+  marks_[whole] = mark(last);
+  marks_[whole + 1] = Marks{0, ~std::uint64_t{0}, 0};
+}
+
+void LineRecogniser::Recognise(std::string_view run, std::size_t from,
+                               std::vector<RecognisedLine>* out) {
+  const std::size_t n = run.size();
+  if (from >= n) return;
+  MarkBytes(run.data() + from, n - from);
+  std::size_t at = from;
+  while (at < n) {
+    const std::size_t next = TakeShortLine(run, from, at, out);
+    at = next != 0 ? next : TakeAnyLine(run, at, out);
+  }
+}
+
+std::size_t LineRecogniser::TakeAnyLine(std::string_view run, std::size_t at,
+                                        std::vector<RecognisedLine>* out) {
+  const char* p = run.data();
+  const std::size_t n = run.size();
+  const std::size_t text = SkipBlanks(p, at, n);
+  const std::size_t end = FindEitherByte<'\n', '\r'>(p, text, n);
+  CommonLine common;
+  RecogniseLine(std::string_view(p + at, end - at), text - at, keys_, &common);
+  out->push_back(RecognisedLine::Of(run, std::string_view(p + at, end - at), text - at, common));
+  if (end == n) return n;
+  std::size_t next = end + 1;
+  if (p[end] == '\r' && next < n && p[next] == '\n') ++next;
+  return next;
+}
+
+std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from, std::size_t at,
+                                          std::vector<RecognisedLine>* out) {
+  // The marks of the 64 bytes from the line's start.
+  const std::size_t offset = at - from;
+  const Marks* here = &marks_[offset / 64];
+  const auto shift = static_cast<unsigned>(offset % 64);
+  const auto window = [&](std::uint64_t Marks::*kind) {
+    return (here[0].*kind >> shift) | ((here[1].*kind << 1) << (63 - shift));
+  };
+  const std::uint64_t nonblank = ~window(&Marks::blank);
+  const std::uint64_t control = window(&Marks::control);
+  const std::uint64_t ends = control & nonblank;
+  if (ends == 0) return 0;  // 64 bytes or more
+  const unsigned end = Lowest(ends);
+  const char* s = run.data() + at;
+  const std::size_t left = run.size() - at;
+  if (end < left && s[end] != '\n' && s[end] != '\r') return 0;  // another control character
+  const unsigned indent = Lowest(nonblank);
+
+  RecognisedLine& line = out->emplace_back();
+  line.begin = static_cast<std::uint32_t>(at);
+  line.size = end;
+  line.indent = indent;
+  std::size_t next = at + end + 1;
+  if (end == left) {
+    next = run.size();
+  } else if (s[end] == '\r' && end + 1 < left && s[end + 1] == '\n') {
+    ++next;
+  }
+  if (indent == end) return next;  // blanks only
+
+  // The line's text without blanks at either end, and without a last comma.
+  std::uint64_t text = nonblank & Below(end);
+  unsigned last = Highest(text);
+  if (s[last] == ',') {
+    line.comma = true;
+    text &= Below(last);
+    if (text == 0) return next;
+    last = Highest(text);
+  }
+  const unsigned stop = last + 1;
+  const auto at_offset = [&](unsigned i) { return static_cast<std::uint32_t>(at + i); };
+  const auto value = [&](unsigned from_byte, unsigned to_byte, bool is_string) {
+    line.value_begin = at_offset(from_byte);
+    line.value_size = to_byte - from_byte;
+    line.value_is_string = is_string;
+    line.value_plain =
+        ValueCanStandBare(std::string_view(s + from_byte, to_byte - from_byte), is_string);
+  };
+  const char first = s[indent];
+  if (stop - indent == 1 && (first == '{' || first == '[' || first == '}' || first == ']')) {
+    const bool opens = first == '{' || first == '[';
+    if (opens && line.comma) return next;
+    line.shape = opens ? CommonLine::Shape::kOpen : CommonLine::Shape::kClose;
+    line.object = first == '{' || first == '}';
+    return next;
+  }
+  if (first != '"') {
+    if (IsJsonWord(std::string_view(s + indent, stop - indent))) {
+      value(indent, stop, false);
+      line.shape = CommonLine::Shape::kItem;
+    }
+    return next;
+  }
+  // The key's closing quotation mark; a backslash first leaves the line to
+  // the token-by-token reading.
+  const std::uint64_t marks_in_text = window(&Marks::quote) & Below(stop);
+  const std::uint64_t after_key_start = marks_in_text & Above(indent);
+  if (after_key_start == 0) return next;
+  const unsigned close = Lowest(after_key_start);
+  if (s[close] != '"') return next;
+  const std::uint64_t after_key = text & Above(close);
+  if (after_key == 0) {
+    // A string list item.
+    if ((control & Between(indent + 1, close)) == 0) {
+      value(indent + 1, close, true);
+      line.shape = CommonLine::Shape::kItem;
+    }
+    return next;
+  }
+  const unsigned colon = Lowest(after_key);
+  if (s[colon] != ':') return next;
+  const std::uint64_t after_colon = after_key & Above(colon);
+  if (after_colon == 0) return next;
+  const unsigned start = Lowest(after_colon);
+  const std::string_view key(s + indent + 1, close - indent - 1);
+  line.key_begin = at_offset(indent + 1);
+  line.key_size = close - indent - 1;
+  if (s[start] == '"') {
+    // The value's closing quotation mark ends the text, with no quotation
+    // mark, backslash or control character before it.
+    if (stop - start < 2 || s[last] != '"' || (marks_in_text & Between(start + 1, last)) != 0 ||
+        (control & Between(start + 1, last)) != 0) {
+      return next;
+    }
+    value(start + 1, last, true);
+    line.shape = CommonLine::Shape::kMember;
+    line.key_plain = keys_.CanWritePlain(key);
+    return next;
+  }
+  if (s[start] == '{' || s[start] == '[') {
+    line.object = s[start] == '{';
+    line.closed = stop - start == 2 && s[start + 1] == (line.object ? '}' : ']');
+    if ((stop - start != 1 && !line.closed) || (line.comma && !line.closed)) return next;
+    line.shape = CommonLine::Shape::kKeyOpens;
+    return next;
+  }
+  if (!IsJsonWord(std::string_view(s + start, stop - start))) return next;
+  value(start, stop, false);
+  line.shape = CommonLine::Shape::kMember;
+  line.key_plain = keys_.CanWritePlain(key);
+  return next;
+}
+
+}  // namespace brindlemoor

@@ -1,0 +1,54 @@
+#pragma once
+// Splits runs of whole lines and recognises their shapes, for the lines
+// read ahead of their layout.
+//
+// Searching each line for its end, its indentation and its quotation marks
+// one after the other costs a search per step and line. Instead one pass
+// over the run marks three kinds of bytes in bit masks, 64 bytes to a word:
+// blanks, control characters (line ends among them), and quotation marks
+// or backslashes. A line of fewer than 64 bytes is then taken apart with a
+// few bit operations on the words where it stands. Longer lines, and lines
+// holding a control character other than a blank or their end, are taken
+// one at a time the way RecogniseLine takes them. Either way a line is
+// recognised exactly as RecogniseLine recognises it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/common_line.h"
+#include "engine/recognised_lines.h"
+
+namespace brindlemoor {
+
+class LineRecogniser {
+ public:
+  // Splits run[from, end) as ForEachLine does and appends each line,
+  // recognised, to `*out`. Offsets count from the start of `run`, which
+  // must be shorter than 4 GiB.
+  void Recognise(std::string_view run, std::size_t from, std::vector<RecognisedLine>* out);
+
+ private:
+  // The marks of 64 bytes: bit i for the i-th byte.
+  struct Marks {
+    std::uint64_t blank;    // space or TAB
+    std::uint64_t control;  // below 0x20 (TAB, CR and LF among them)
+    std::uint64_t quote;    // '"' or '\\'
+  };
+
+  // Marks text[0, size) into marks_, followed by marks that end any line.
+  void MarkBytes(const char* text, std::size_t size);
+  // The line at run[at...], `from` being where the marks start: recognised
+  // into `*out` and the start of the next line given back, or 0 when the
+  // line is not short or holds another control character.
+  std::size_t TakeShortLine(std::string_view run, std::size_t from, std::size_t at,
+                            std::vector<RecognisedLine>* out);
+  // The same for any line, searched byte by byte.
+  std::size_t TakeAnyLine(std::string_view run, std::size_t at, std::vector<RecognisedLine>* out);
+
+  PlainKeys keys_;
+  std::vector<Marks> marks_;  // kept from run to run; only grows
+};
+
+}  // namespace brindlemoor
