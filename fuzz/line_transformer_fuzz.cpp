@@ -164,6 +164,37 @@ void CheckLines(std::string_view text) {
 
 }  // namespace
 
+// The lines the recogniser took apart from its bit masks must be what
+// recognising each line on its own gives, in all the layout reads.
+void CheckRecognisedOneByOne(std::string_view run, const std::vector<RecognisedLine>& recognised) {
+  brindlemoor::PlainKeys keys;
+  std::size_t index = 0;
+  brindlemoor::ForEachLine(run, [&](std::string_view line, std::size_t indent) {
+    brindlemoor::CommonLine want;
+    brindlemoor::RecogniseLine(line, indent, keys, &want);
+    if (index >= recognised.size()) Fail("recognised lines missing", std::string(line));
+    const RecognisedLine& got_line = recognised[index++];
+    const brindlemoor::CommonLine got = got_line.Common(run);
+    using Shape = brindlemoor::CommonLine::Shape;
+    bool same = run.data() + got_line.begin == line.data() && got_line.size == line.size() &&
+                got_line.indent == indent && got.shape == want.shape;
+    if (same && want.shape != Shape::kNone) {
+      const bool has_key = want.shape == Shape::kMember || want.shape == Shape::kKeyOpens;
+      const bool has_value = want.shape == Shape::kMember || want.shape == Shape::kItem;
+      const bool bracket = want.shape == Shape::kOpen || want.shape == Shape::kClose ||
+                           want.shape == Shape::kKeyOpens;
+      same = got.comma == want.comma && (!bracket || got.object == want.object) &&
+             (want.shape != Shape::kKeyOpens || got.closed == want.closed) &&
+             (!has_key || got.key == want.key) &&
+             (!has_key || got.key_plain == want.key_plain) &&
+             (!has_value || (got.value == want.value && got.value_is_string == want.value_is_string &&
+                             got.value_plain == want.value_plain));
+    }
+    if (!same) Fail("a line recognised from the masks differs", std::string(line));
+  });
+  if (index != recognised.size()) Fail("recognised lines too many", std::string(run));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::istringstream in(bytes);
@@ -204,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // large file.
     std::vector<RecognisedLine> recognised;
     LineRecogniser().Recognise(run, 0, &recognised);
+    CheckRecognisedOneByOne(run, recognised);
     LineTransformer later;
     TextBuffer later_out;
     later.ConvertRecognisedLines(run, recognised, later_out);

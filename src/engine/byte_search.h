@@ -225,7 +225,9 @@ inline std::uint64_t MatchBits64(const char* data) {
 // Copies `size` bytes like memcpy. Produced texts are mostly a few bytes
 // long, and for those fixed-width moves (two of them, overlapping when the
 // size is not a power of two) are cheaper than a library call.
-inline void CopyBytes(char* to, const char* from, std::size_t size) {
+// It runs for every text of every line: it is always inlined, as a call
+// would cost as much as the copy.
+[[gnu::always_inline]] inline void CopyBytes(char* to, const char* from, std::size_t size) {
   if (size > 32) {
     std::memcpy(to, from, size);
   } else if (size >= 16) {

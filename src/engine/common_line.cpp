@@ -157,6 +157,7 @@ void ParseCommonLine(std::string_view text, PlainKeys& keys, CommonLine* out) {
     line.closed = end - p == 2 && p[1] == (line.object ? '}' : ']');
     if ((end - p != 1 && !line.closed) || (line.comma && !line.closed)) return;
     line.shape = CommonLine::Shape::kKeyOpens;
+    line.key_plain = keys.CanWritePlain(first);
     return;
   }
   if (TakeValue(std::string_view(p, end - p), false, &line)) {

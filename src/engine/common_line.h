@@ -4,9 +4,10 @@
 // (or their empty forms), and a lone brace or bracket, each maybe followed
 // by a comma. Keys and string values hold no escapes or control characters.
 // Whether a member's key may stand bare in YAML is worked out here too, of a
-// cache that remembers the keys of a file's records (PlainKeys), and
-// whether its value may. Recognising lines can run ahead on another thread,
-// so the more of the work it does, the less is left to the layout.
+// cache that remembers the keys of a file's records (PlainKeys). Whether its
+// value may is worked out here too, or, for lines recognised ahead on
+// another thread, on the layout's side, so that the two sides take about
+// the same time.
 
 #include <cstddef>
 #include <string_view>
@@ -28,7 +29,7 @@ struct CommonLine {
   bool closed = false;           // kKeyOpens: the collection closes on the line
   bool value_is_string = false;  // kMember, kItem
   bool value_plain = false;      // kMember, kItem: the value may stand bare (a word always may)
-  bool key_plain = false;        // kMember: the key may stand bare, but maybe not at a line's start
+  bool key_plain = false;        // kMember, kKeyOpens: the key may stand bare, but maybe not at a line's start
   std::string_view key;          // kMember, kKeyOpens
   std::string_view value;        // kMember, kItem: a string's content or the word
 };

@@ -1,5 +1,6 @@
 #include "engine/line_recogniser.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -26,58 +27,72 @@ unsigned Highest(std::uint64_t bits) { return 63 - static_cast<unsigned>(std::co
 
 }  // namespace
 
-void LineRecogniser::MarkBytes(const char* text, std::size_t size) {
-  const std::size_t blocks = size / 64 + 2;
-  if (marks_.size() < blocks) marks_.resize(blocks);
-  const auto mark = [](const char* p) {
-    Marks marks{0, 0, 0};
+LineRecogniser::Marks LineRecogniser::MarkBlock(const char* p) {
+  Marks marks{0, 0, 0};
 #if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i highest_control = _mm_set1_epi8(0x1F);
-    for (int part = 0; part < 4; ++part) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-      const auto bits = [](__m128i hits) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
-      };
-      const unsigned shift = 16 * static_cast<unsigned>(part);
-      marks.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, tab)))
-                     << shift;
-      // A byte is a control character when the smaller of it and 0x1F is it.
-      marks.control |= bits(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block)) << shift;
-      marks.quote |=
-          bits(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)))
-          << shift;
-    }
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  for (int part = 0; part < 4; ++part) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const auto bits = [](__m128i hits) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+    };
+    const unsigned shift = 16 * static_cast<unsigned>(part);
+    marks.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, tab)))
+                   << shift;
+    // A byte is a control character when the smaller of it and 0x1F is it.
+    marks.control |= bits(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_control), block)) << shift;
+    marks.quote |=
+        bits(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)))
+        << shift;
+  }
 #else
-    for (unsigned i = 0; i < 64; ++i) {
-      const auto c = static_cast<unsigned char>(p[i]);
-      marks.blank |= std::uint64_t{c == ' ' || c == '\t'} << i;
-      marks.control |= std::uint64_t{c < 0x20} << i;
-      marks.quote |= std::uint64_t{c == '"' || c == '\\'} << i;
-    }
+  for (unsigned i = 0; i < 64; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    marks.blank |= std::uint64_t{c == ' ' || c == '\t'} << i;
+    marks.control |= std::uint64_t{c < 0x20} << i;
+    marks.quote |= std::uint64_t{c == '"' || c == '\\'} << i;
+  }
 #endif
-    return marks;
-  };
+  return marks;
+}
+
+void LineRecogniser::MarkBlocks(const char* text, std::size_t size, std::size_t upto) {
   const std::size_t whole = size / 64;
-  for (std::size_t i = 0; i < whole; ++i) marks_[i] = mark(text + 64 * i);
-  // The last bytes, followed by zero bytes: control characters, so they end
-  // the last line where the text ends. The block after marks every byte so.
-  char last[64] = {};
-  std::memcpy(last, text + 64 * whole, size - 64 * whole);
-  marks_[whole] = mark(last);
-  marks_[whole + 1] = Marks{0, ~std::uint64_t{0}, 0};
+  for (; marked_ < upto; ++marked_) {
+    if (marked_ < whole) {
+      marks_[marked_] = MarkBlock(text + 64 * marked_);
+    } else if (marked_ == whole) {
+      // The last bytes, followed by zero bytes: control characters, so
+      // they end the last line where the text ends.
+      char last[64] = {};
+      std::memcpy(last, text + 64 * whole, size - 64 * whole);
+      marks_[whole] = MarkBlock(last);
+    } else {
+      marks_[marked_] = Marks{0, ~std::uint64_t{0}, 0};  // past the end: every byte ends a line
+    }
+  }
 }
 
 void LineRecogniser::Recognise(std::string_view run, std::size_t from,
                                std::vector<RecognisedLine>* out) {
   const std::size_t n = run.size();
   if (from >= n) return;
-  MarkBytes(run.data() + from, n - from);
+  const char* text = run.data() + from;
+  const std::size_t size = n - from;
+  const std::size_t blocks = size / 64 + 2;
+  if (marks_.size() < blocks) marks_.resize(blocks);
+  marked_ = 0;
   std::size_t at = from;
   while (at < n) {
+    // A line's window reaches into the block after its first. The bytes
+    // are marked a little ahead of the lines, so that they are still in
+    // the nearest cache when the lines are taken apart.
+    const std::size_t needed = (at - from) / 64 + 2;
+    if (needed > marked_) MarkBlocks(text, size, std::min(blocks, needed + kMarkAhead));
     const std::size_t next = TakeShortLine(run, from, at, out);
     at = next != 0 ? next : TakeAnyLine(run, at, out);
   }
@@ -132,20 +147,19 @@ std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from
   // The line's text without blanks at either end, and without a last comma.
   std::uint64_t text = nonblank & Below(end);
   unsigned last = Highest(text);
-  if (s[last] == ',') {
-    line.comma = true;
-    text &= Below(last);
-    if (text == 0) return next;
-    last = Highest(text);
-  }
+  // Whether a comma ends the line varies from line to line: it is taken off
+  // without a branch the processor would often guess wrong.
+  const bool comma = s[last] == ',';
+  line.comma = comma;
+  text &= ~(std::uint64_t{comma} << last);
+  if (text == 0) return next;
+  last = Highest(text);
   const unsigned stop = last + 1;
   const auto at_offset = [&](unsigned i) { return static_cast<std::uint32_t>(at + i); };
   const auto value = [&](unsigned from_byte, unsigned to_byte, bool is_string) {
     line.value_begin = at_offset(from_byte);
     line.value_size = to_byte - from_byte;
     line.value_is_string = is_string;
-    line.value_plain =
-        ValueCanStandBare(std::string_view(s + from_byte, to_byte - from_byte), is_string);
   };
   const char first = s[indent];
   if (stop - indent == 1 && (first == '{' || first == '[' || first == '}' || first == ']')) {
@@ -203,6 +217,7 @@ std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from
     line.closed = stop - start == 2 && s[start + 1] == (line.object ? '}' : ']');
     if ((stop - start != 1 && !line.closed) || (line.comma && !line.closed)) return next;
     line.shape = CommonLine::Shape::kKeyOpens;
+    line.key_plain = keys_.CanWritePlain(key);
     return next;
   }
   if (!IsJsonWord(std::string_view(s + start, stop - start))) return next;

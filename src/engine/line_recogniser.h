@@ -37,8 +37,12 @@ class LineRecogniser {
     std::uint64_t quote;    // '"' or '\\'
   };
 
-  // Marks text[0, size) into marks_, followed by marks that end any line.
-  void MarkBytes(const char* text, std::size_t size);
+  static Marks MarkBlock(const char* bytes);  // 64 bytes
+  // Marks the blocks of text[0, size) before `upto` not marked yet. The
+  // block after the text's last marks every byte as a line's end.
+  void MarkBlocks(const char* text, std::size_t size, std::size_t upto);
+  // Blocks marked ahead of the line being taken apart: 2 kB.
+  static constexpr std::size_t kMarkAhead = 32;
   // The line at run[at...], `from` being where the marks start: recognised
   // into `*out` and the start of the next line given back, or 0 when the
   // line is not short or holds another control character.
@@ -49,6 +53,7 @@ class LineRecogniser {
 
   PlainKeys keys_;
   std::vector<Marks> marks_;  // kept from run to run; only grows
+  std::size_t marked_ = 0;    // blocks of the current run marked so far
 };
 
 }  // namespace brindlemoor

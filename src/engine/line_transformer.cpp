@@ -71,11 +71,21 @@ void LineTransformer::ConvertRecognisedLines(std::string_view lines,
                                              const std::vector<RecognisedLine>& recognised,
                                              TextBuffer& out) {
   layout_.SetOutput(&out);
+  // A line a short cut takes leaves the reading at the start of a line,
+  // between tokens: whether short cuts apply changes only where ConvertPiece
+  // takes a line.
+  bool short_cuts = ShortCutsApply();
   for (const RecognisedLine& line : recognised) {
-    if (line.shape == CommonLine::Shape::kNone ||
-        !ApplyRecognisedLine(line.indent, line.Common(lines))) {
-      ConvertPiece(lines.substr(line.begin, line.size), true, out);
+    if (short_cuts && line.shape != CommonLine::Shape::kNone) {
+      layout_.BeginLine(line_number_ + 1, line.indent);
+      if (ApplyParsedLine(line.Common(lines))) {
+        ++line_number_;
+        layout_.EndLine();
+        continue;
+      }
     }
+    ConvertPiece(lines.substr(line.begin, line.size), true, out);
+    short_cuts = ShortCutsApply();
   }
   layout_.HoldAcrossPieces();
 }
@@ -92,9 +102,9 @@ bool LineTransformer::ApplyRecognisedLine(std::size_t indent, const CommonLine& 
   if (line.shape == CommonLine::Shape::kNone || !ShortCutsApply()) return false;
   layout_.BeginLine(line_number_ + 1, indent);
   if (!ApplyParsedLine(line)) return false;  // ConvertPiece begins the line again
+  // The next line starts afresh, as ConvertPiece would leave it: what it
+  // keeps of a line's punctuation it sets again at the next line's start.
   ++line_number_;
-  last_punct_ = 0;
-  piece_ended_blank_ = false;
   layout_.EndLine();
   // What waits may point into the run, which stays until its last line is
   // done: ConvertLines and ConvertRecognisedLines hold it then.
@@ -254,6 +264,9 @@ bool LineTransformer::ApplyCommonLine(std::string_view text) {
 }
 
 bool LineTransformer::ApplyParsedLine(const CommonLine& line) {
+  // Most lines are members with a scalar value: they go to the layout
+  // without the rest of the dispatch.
+  if (line.shape == CommonLine::Shape::kMember) return layout_.MemberLine(line);
   switch (line.shape) {
     case CommonLine::Shape::kNone:
       return false;
@@ -261,6 +274,7 @@ bool LineTransformer::ApplyParsedLine(const CommonLine& line) {
       layout_.OnOpen(line.object);
       return true;
     case CommonLine::Shape::kClose:
+      if (layout_.CloseLine(line)) return true;
       layout_.OnClose(line.object);
       if (line.comma) layout_.OnComma();
       return true;
@@ -269,6 +283,7 @@ bool LineTransformer::ApplyParsedLine(const CommonLine& line) {
     case CommonLine::Shape::kItem:
       return layout_.ItemLine(line);
     case CommonLine::Shape::kKeyOpens:
+      if (layout_.KeyOpensLine(line)) return true;
       token_.Clear();
       token_.Append(line.key);
       layout_.OnString(token_, false);

@@ -283,9 +283,16 @@ bool ResolvesToNonString(std::string_view s) {
     case '-':
     case '.':
       return IsYaml11Int(s) || IsYaml11Float(s) || IsYaml12Number(s);
-    default:
+    default: {
       if (!IsDigit(s[0])) return false;
+      // After its first digits, a number, date or time goes on with one of
+      // these bytes or ends; other text ("89 main road") is none of them.
+      const std::size_t digits = SkipWhile(s, 1, IsDigit);
+      if (digits < s.size() && std::string_view("_:.eEbxo-").find(s[digits]) == std::string_view::npos) {
+        return false;
+      }
       return IsYaml11Int(s) || IsYaml11Float(s) || IsYaml12Number(s) || IsYaml11Timestamp(s);
+    }
   }
 }
 

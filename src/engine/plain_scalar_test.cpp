@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <string>
 
 namespace brindlemoor {
@@ -24,6 +25,41 @@ TEST(PlainScalar, ResolvesToNonString) {
         "1e", "..", ".", "._", ".e+1", "-", "+", "2001-12-1", "2001-12-14T", "2001-12-14 ",
         "12:30:", "v1.0", "inf", "nan", ".infinity", "1 2", "Ox1F", "e3"}) {
     EXPECT_FALSE(ResolvesToNonString(text)) << text;
+  }
+}
+
+// The patterns of the two readers, written as regular expressions: PyYAML's
+// integers, floats and timestamps, the YAML 1.2 core schema's integers and
+// floats, and the words of null and the booleans.
+bool ReadersResolve(const std::string& text) {
+  static const std::regex kPatterns(
+      "[-+]?0b[0-1_]+|[-+]?0[0-7_]+|[-+]?(0|[1-9][0-9_]*)|[-+]?0x[0-9a-fA-F_]+"
+      "|[-+]?[1-9][0-9_]*(:[0-5]?[0-9])+"
+      "|[-+]?[0-9][0-9_]*\\.[0-9_]*([eE][-+][0-9]+)?|\\.[0-9][0-9_]*([eE][-+][0-9]+)?"
+      "|[-+]?[0-9][0-9_]*(:[0-5]?[0-9])+\\.[0-9_]*|[-+]?\\.(inf|Inf|INF)|\\.(nan|NaN|NAN)"
+      "|[0-9]{4}-[0-9]{2}-[0-9]{2}"
+      "|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([Tt]|[ \t]+)[0-9]{1,2}:[0-9]{2}:[0-9]{2}(\\.[0-9]*)?"
+      "([ \t]*(Z|[-+][0-9]{1,2}(:[0-9]{2})?))?"
+      "|[-+]?[0-9]+|0o[0-7]+|0x[0-9a-fA-F]+"
+      "|[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?"
+      "|null|Null|NULL|~|true|True|TRUE|false|False|FALSE|yes|Yes|YES|no|No|NO"
+      "|on|On|ON|off|Off|OFF|<<|=|");
+  return std::regex_match(text, kPatterns);
+}
+
+// Random texts of the pieces numbers, dates and times are made of agree
+// with the patterns, so every short cut of the matching is checked.
+TEST(PlainScalar, ResolvesAsThePatternsSay) {
+  static const char* const kPieces[] = {"0", "1", "7", "8", "9", "12", "2001", "_", ":", ".",
+                                        "e", "E", "+", "-", "b", "x", "o", "a", "F", "T", "t",
+                                        "Z", " ", "\t", "inf", "nan", "road", "06", "59"};
+  std::mt19937 rng(3);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (int round = 0; round < 30000; ++round) {
+    std::string text;
+    const int n = 1 + pick(7);
+    for (int i = 0; i < n; ++i) text += kPieces[pick(static_cast<int>(std::size(kPieces)))];
+    EXPECT_EQ(ResolvesToNonString(text), ReadersResolve(text)) << "\"" << text << "\"";
   }
 }
 

@@ -54,7 +54,6 @@ struct RecognisedLine {
   bool object = false;
   bool closed = false;
   bool value_is_string = false;
-  bool value_plain = false;
   bool key_plain = false;
 
   // `line` of `run`, which starts with `indent` blanks and is recognised as
@@ -70,10 +69,14 @@ struct RecognisedLine {
     line.object = object;
     line.closed = closed;
     line.value_is_string = value_is_string;
-    line.value_plain = value_plain;
     line.key_plain = key_plain;
     line.key = std::string_view(run.data() + key_begin, key_size);
     line.value = std::string_view(run.data() + value_begin, value_size);
+    // Left to the layout's side, which has less to do than the side that
+    // reads and recognises lines.
+    if (shape == CommonLine::Shape::kMember || shape == CommonLine::Shape::kItem) {
+      line.value_plain = ValueCanStandBare(line.value, value_is_string);
+    }
     return line;
   }
 };

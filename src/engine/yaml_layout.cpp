@@ -259,6 +259,24 @@ void YamlLayout::Finish() {
   if (!had_value_) NoteProblem("the source holds no JSON value");
 }
 
+inline char* YamlLayout::GrowLine(std::int64_t column, std::int64_t markers, std::size_t rest) {
+  const auto spaces = static_cast<std::size_t>(column);
+  const auto dashes = static_cast<std::size_t>(markers);
+  char* p = out_->Grow(spaces + 2 * dashes + rest);
+  if (spaces <= kRowOfSpaces) {
+    CopyBytes(p, kSpaces, spaces);
+  } else {
+    std::memset(p, ' ', spaces);
+  }
+  p += spaces;
+  for (std::size_t i = 0; i < dashes; ++i) {
+    p[0] = '-';
+    p[1] = ' ';
+    p += 2;
+  }
+  return p;
+}
+
 bool YamlLayout::MemberLine(const CommonLine& line) {
   if (InFlow() || root_pending_ || (expect_ != Expect::kKey && expect_ != Expect::kKeyOrClose)) {
     return false;
@@ -280,15 +298,10 @@ bool YamlLayout::MemberLine(const CommonLine& line) {
   const std::string_view value = line.value;
   const bool is_null = !line.value_is_string && value == "null";
   const bool value_plain = line.value_plain;
-  // Compared unsigned: a column is never below zero, which the compiler
-  // cannot tell.
-  if (value_plain && markers == 0 && static_cast<std::size_t>(column) <= kRowOfSpaces) {
-    // The common line in one piece of room: indentation, key, value.
-    const auto indent = static_cast<std::size_t>(column);
+  if (value_plain) {
+    // The common line in one piece of room: its start, key and value.
     const std::size_t value_size = is_null ? 0 : 1 + value.size();
-    char* p = out_->Grow(indent + key.size() + 1 + value_size + 2);
-    CopyBytes(p, kSpaces, indent);
-    p += indent;
+    char* p = GrowLine(column, markers, key.size() + 1 + value_size + 2);
     CopyBytes(p, key.data(), key.size());
     p += key.size();
     *p++ = ':';
@@ -303,12 +316,8 @@ bool YamlLayout::MemberLine(const CommonLine& line) {
     WriteSpaces(column);
     WriteMarkers(markers);
     Write(key);
-    if (is_null) {
-      Write(":");
-    } else {
-      Write(": ");
-      WritePlainOrQuoted(value, value_plain);
-    }
+    Write(": ");
+    WritePlainOrQuoted(value, false);
     WriteLineEnd();
   }
   head_ = false;
@@ -325,18 +334,84 @@ bool YamlLayout::ItemLine(const CommonLine& line) {
   Frame& frame = block_.back();
   if (frame.object) return false;
   const auto [column, markers] = BeginItem(frame);
-  WriteSpaces(column);
-  if (!line.value_is_string && line.value == "null") {
-    WriteMarkers(markers - 1);
-    Write("-");
+  const std::string_view value = line.value;
+  if (!line.value_is_string && value == "null") {
+    char* p = GrowLine(column, markers - 1, 3);
+    p[0] = '-';
+    p[1] = '\r';
+    p[2] = '\n';
+  } else if (line.value_plain) {
+    char* p = GrowLine(column, markers, value.size() + 2);
+    CopyBytes(p, value.data(), value.size());
+    p[value.size()] = '\r';
+    p[value.size() + 1] = '\n';
   } else {
+    WriteSpaces(column);
     WriteMarkers(markers);
-    WritePlainOrQuoted(line.value, line.value_plain);
+    WritePlainOrQuoted(value, false);
+    WriteLineEnd();
   }
-  WriteLineEnd();
   head_ = false;
   had_value_ = true;
   expect_ = line.comma ? Expect::kValue : Expect::kCommaOrClose;
+  return true;
+}
+
+bool YamlLayout::KeyOpensLine(const CommonLine& line) {
+  if (line.closed || InFlow() || root_pending_ || block_.empty() ||
+      (expect_ != Expect::kKey && expect_ != Expect::kKeyOrClose)) {
+    return false;
+  }
+  Frame& frame = block_.back();
+  // Deeper, the collection may go in flow style.
+  if (!frame.object || Depth() + 1 > kBlockDepth) return false;
+  const bool key_line_due = frame.empty && key_pending_;
+  const bool compact = head_ && !key_line_due;
+  const std::int64_t column = compact ? head_column_ : frame.column;
+  const std::int64_t markers = compact ? head_markers_ : 0;
+  const std::string_view key = line.key;
+  if (key.size() > kImplicitKeyLimit ||
+      !BlockKeyCanStandBare(key, column == 0 && markers == 0, line.key_plain)) {
+    return false;
+  }
+  if (key_line_due) FlushKeyLine(false);
+  frame.empty = false;
+  // The key waits, bare, for the collection's first entry.
+  head_ = true;
+  head_column_ = column;
+  head_markers_ = markers;
+  key_.Clear();
+  key_.Append(key);
+  key_pending_ = true;
+  key_plain_ = true;
+  key_explicit_ = false;
+  colon_line_ = line_;
+  open_line_ = line_;
+  had_value_ = true;
+  const std::int64_t key_column = column + 2 * markers;
+  block_.push_back(Frame{line.object ? key_column + 2 : key_column, line.object, true});
+  expect_ = line.object ? Expect::kKeyOrClose : Expect::kValueOrClose;
+  return true;
+}
+
+bool YamlLayout::CloseLine(const CommonLine& line) {
+  if (InFlow() || root_pending_ || block_.empty() || expect_ != Expect::kCommaOrClose) {
+    return false;
+  }
+  const Frame& frame = block_.back();
+  // A comma after the document's last bracket is a fault the tokens report.
+  if (frame.object != line.object || frame.empty || (line.comma && block_.size() < 2)) {
+    return false;
+  }
+  block_.pop_back();
+  if (block_.empty()) {
+    expect_ = Expect::kDocumentEnd;
+  } else {
+    expect_ = !line.comma ? Expect::kCommaOrClose
+              : block_.back().object ? Expect::kKey
+                                     : Expect::kValue;
+  }
+  MaybeDrain();
   return true;
 }
 
@@ -613,9 +688,22 @@ void YamlLayout::WriteKeyStart() {
 }
 
 void YamlLayout::FlushKeyLine(bool before_list_on_same_line) {
-  WriteKeyStart();
-  Write(before_list_on_same_line ? ": " : ":");
-  WriteLineEnd();
+  if (!key_explicit_ && !key_.spilled()) {
+    // The common key line in one piece of room.
+    const std::string_view key = key_plain_ ? key_.view() : key_quoted_.view();
+    const std::size_t colon = before_list_on_same_line ? 2 : 1;
+    char* p = GrowLine(head_column_, head_markers_, key.size() + colon + 2);
+    CopyBytes(p, key.data(), key.size());
+    p += key.size();
+    *p++ = ':';
+    if (before_list_on_same_line) *p++ = ' ';
+    p[0] = '\r';
+    p[1] = '\n';
+  } else {
+    WriteKeyStart();
+    Write(before_list_on_same_line ? ": " : ":");
+    WriteLineEnd();
+  }
   head_ = false;
   key_pending_ = false;
   key_.Clear();
@@ -630,13 +718,6 @@ void YamlLayout::WriteKeyText() {
   } else {
     Write(key_quoted_.view());
   }
-}
-
-bool YamlLayout::BlockKeyCanStandBare(std::string_view key, bool starts_line,
-                                      bool plain_elsewhere) {
-  // At a line's start, a key's first bytes may mark something else.
-  if (starts_line && StartMatters(key)) return CanWritePlain(key, ScalarPlace::kBlockKey, true);
-  return plain_elsewhere;
 }
 
 void YamlLayout::WriteScalar(const TokenText& text, Scalar kind, ScalarPlace place,

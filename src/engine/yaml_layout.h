@@ -104,6 +104,10 @@ class YamlLayout {
   // that needs more care, or a fault).
   bool MemberLine(const CommonLine& line);
   bool ItemLine(const CommonLine& line);
+  // "key": { or "key": [ with the collection left open, and a closing
+  // bracket maybe followed by a comma, in the same way.
+  bool KeyOpensLine(const CommonLine& line);
+  bool CloseLine(const CommonLine& line);
 
   // Texts still waiting that point into the current piece of input are
   // copied before the piece goes.
@@ -195,7 +199,11 @@ class YamlLayout {
   void WriteKeyText();
   // Whether a block key may stand bare, given whether it may away from a
   // line's start; `starts_line`: it begins its line.
-  static bool BlockKeyCanStandBare(std::string_view key, bool starts_line, bool plain_elsewhere);
+  static bool BlockKeyCanStandBare(std::string_view key, bool starts_line, bool plain_elsewhere) {
+    // At a line's start, a key's first bytes may mark something else.
+    if (starts_line && StartMatters(key)) return CanWritePlain(key, ScalarPlace::kBlockKey, true);
+    return plain_elsewhere;
+  }
   void WriteScalar(const TokenText& text, Scalar kind, ScalarPlace place, bool starts_line);
   // A scalar without escapes or faults, as the short cuts take it.
   void WritePlainOrQuoted(std::string_view value, bool plain);
@@ -207,6 +215,10 @@ class YamlLayout {
   void Write(std::string_view text) { out_->Append(text); }
   void WriteSpaces(std::int64_t count);
   void WriteMarkers(std::int64_t count);
+  // Room for a block line's start, `column` spaces and `markers` "- ", and
+  // `rest` bytes after it, in one piece: gives the room after the start.
+  // Neither count is below zero.
+  char* GrowLine(std::int64_t column, std::int64_t markers, std::size_t rest);
 
   // Flow style output.
   void EndFlowLine();
