@@ -50,38 +50,17 @@ bool TakeValue(std::string_view value, bool is_string, CommonLine* line) {
 
 }  // namespace
 
-std::size_t PlainKeys::Place(std::string_view key) {
-  // The first and the last four bytes (overlapping in shorter keys), or the
-  // bytes one by one, with the length; mixed by a multiplication whose top
-  // bits are the place.
-  const std::size_t n = key.size();
-  std::uint64_t bits = n;
-  if (n >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, key.data(), 4);
-    std::memcpy(&tail, key.data() + n - 4, 4);
-    bits ^= (std::uint64_t{head} << 32) ^ (std::uint64_t{tail} << 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      bits ^= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * (i + 1));
-    }
-  }
-  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> (64 - kPlaceBits));
+bool PlainKeys::Check(std::string_view key) {
+  return brindlemoor::CanWritePlain(key, ScalarPlace::kBlockKey, false);
 }
 
-bool PlainKeys::CanWritePlain(std::string_view key) {
-  if (key.empty() || key.size() > kLongest) {
-    return brindlemoor::CanWritePlain(key, ScalarPlace::kBlockKey, false);
-  }
-  Entry& entry = entries_[Place(key)];
-  if (entry.size == key.size() && SameBytes(entry.text, key.data(), key.size())) {
-    return entry.plain;
-  }
-  entry.plain = brindlemoor::CanWritePlain(key, ScalarPlace::kBlockKey, false);
-  entry.size = static_cast<unsigned char>(key.size());
-  std::memcpy(entry.text, key.data(), key.size());
-  return entry.plain;
+bool PlainKeys::Remember(std::string_view key, std::uint64_t head, std::uint64_t tail,
+                         Entry* entry) {
+  entry->plain = Check(key);
+  entry->size = static_cast<unsigned char>(key.size());
+  entry->head = head;
+  entry->tail = tail;
+  return entry->plain;
 }
 
 bool ValueCanStandBare(std::string_view value, bool is_string) {

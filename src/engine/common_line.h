@@ -10,6 +10,8 @@
 // the same time.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace brindlemoor {
@@ -35,21 +37,53 @@ struct CommonLine {
 };
 
 // Whether keys may stand bare, remembered for the short keys a file repeats
-// on every record, which then are not checked again. The places are many
-// and picked by a hash of the key's length and its first and last four
-// bytes, so that a record's keys seldom take each other's place.
+// on every record, which then are not checked again. A key of up to 16
+// bytes is held as two words that together cover its bytes; a place is
+// picked by a hash of the words and the length, so that a record's keys
+// seldom take each other's place. Longer keys are checked each time.
 class PlainKeys {
  public:
-  bool CanWritePlain(std::string_view key);
+  // Inline: it runs for most lines, and a call would cost as much.
+  bool CanWritePlain(std::string_view key) {
+    const std::size_t n = key.size();
+    if (n == 0 || n > kLongest) return Check(key);
+    // Two reads of the key's first and last bytes, overlapping in the
+    // middle, cover it whole; with its length they tell it apart from any
+    // other key.
+    const char* p = key.data();
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (n >= 8) {
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t first;
+      std::uint32_t last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      head = first;
+      tail = last;
+    } else {
+      head = static_cast<unsigned char>(p[0]) |
+             (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+             (std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16);
+    }
+    const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15u) ^ n) * 0xC2B2AE3D27D4EB4Fu;
+    Entry& entry = entries_[mixed >> (64 - kPlaceBits)];
+    if (entry.size == n && entry.head == head && entry.tail == tail) return entry.plain;
+    return Remember(key, head, tail, &entry);
+  }
 
  private:
-  static constexpr std::size_t kLongest = 30;
+  static constexpr std::size_t kLongest = 16;
   struct Entry {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
     unsigned char size = 0xFF;  // none yet
     bool plain = false;
-    char text[kLongest];
   };
-  static std::size_t Place(std::string_view key);
+  static bool Check(std::string_view key);
+  static bool Remember(std::string_view key, std::uint64_t head, std::uint64_t tail, Entry* entry);
   static constexpr int kPlaceBits = 8;
   Entry entries_[std::size_t{1} << kPlaceBits];
 };

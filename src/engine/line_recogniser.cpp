@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace brindlemoor {
 namespace {
@@ -27,8 +30,59 @@ unsigned Highest(std::uint64_t bits) { return 63 - static_cast<unsigned>(std::co
 
 }  // namespace
 
-LineRecogniser::Marks LineRecogniser::MarkBlock(const char* p) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRINDLEMOOR_MARK_WITH_AVX2 1
+namespace {
+
+// The same marks 32 bytes at a time, on processors that have AVX2 (most
+// x86-64 processors since 2013); the program itself is built for any.
+__attribute__((target("avx2"))) void MarkBlockWithAvx2(const char* p, std::uint64_t* blank,
+                                                      std::uint64_t* control,
+                                                      std::uint64_t* quote) {
+  const __m256i space = _mm256_set1_epi8(' ');
+  const __m256i tab = _mm256_set1_epi8('\t');
+  const __m256i quote_mark = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i highest_control = _mm256_set1_epi8(0x1F);
+  const auto bits = [](__m256i hits) __attribute__((target("avx2"))) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits)));
+  };
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const auto blanks = [&](__m256i b) __attribute__((target("avx2"))) {
+    return bits(_mm256_or_si256(_mm256_cmpeq_epi8(b, space), _mm256_cmpeq_epi8(b, tab)));
+  };
+  const auto controls = [&](__m256i b) __attribute__((target("avx2"))) {
+    return bits(_mm256_cmpeq_epi8(_mm256_min_epu8(b, highest_control), b));
+  };
+  const auto quotes = [&](__m256i b) __attribute__((target("avx2"))) {
+    return bits(_mm256_or_si256(_mm256_cmpeq_epi8(b, quote_mark), _mm256_cmpeq_epi8(b, backslash)));
+  };
+  *blank = blanks(low) | (blanks(high) << 32);
+  *control = controls(low) | (controls(high) << 32);
+  *quote = quotes(low) | (quotes(high) << 32);
+}
+
+}  // namespace
+#endif
+
+bool LineRecogniser::WideMarksAvailable() {
+#if defined(BRINDLEMOOR_MARK_WITH_AVX2)
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+#else
+  return false;
+#endif
+}
+
+LineRecogniser::Marks LineRecogniser::MarkBlock(const char* p) const {
   Marks marks{0, 0, 0};
+#if defined(BRINDLEMOOR_MARK_WITH_AVX2)
+  if (wide_marks_) {
+    MarkBlockWithAvx2(p, &marks.blank, &marks.control, &marks.quote);
+    return marks;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i tab = _mm_set1_epi8('\t');

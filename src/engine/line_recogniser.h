@@ -24,6 +24,13 @@ namespace brindlemoor {
 
 class LineRecogniser {
  public:
+  // Whether the processor marks 32 bytes at a step (AVX2) rather than 16.
+  static bool WideMarksAvailable();
+
+  // `wide_marks` may only be true where WideMarksAvailable(); the marks
+  // are the same either way.
+  explicit LineRecogniser(bool wide_marks = WideMarksAvailable()) : wide_marks_(wide_marks) {}
+
   // Splits run[from, end) as ForEachLine does and appends each line,
   // recognised, to `*out`. Offsets count from the start of `run`, which
   // must be shorter than 4 GiB.
@@ -37,7 +44,7 @@ class LineRecogniser {
     std::uint64_t quote;    // '"' or '\\'
   };
 
-  static Marks MarkBlock(const char* bytes);  // 64 bytes
+  Marks MarkBlock(const char* bytes) const;  // 64 bytes
   // Marks the blocks of text[0, size) before `upto` not marked yet. The
   // block after the text's last marks every byte as a line's end.
   void MarkBlocks(const char* text, std::size_t size, std::size_t upto);
@@ -51,6 +58,7 @@ class LineRecogniser {
   // The same for any line, searched byte by byte.
   std::size_t TakeAnyLine(std::string_view run, std::size_t at, std::vector<RecognisedLine>* out);
 
+  bool wide_marks_;
   PlainKeys keys_;
   std::vector<Marks> marks_;  // kept from run to run; only grows
   std::size_t marked_ = 0;    // blocks of the current run marked so far

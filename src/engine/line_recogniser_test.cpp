@@ -53,13 +53,18 @@ void ExpectSame(std::string_view run, const RecognisedLine& got, const Recognise
   }
 }
 
+// With the bytes marked 16 at a time and, where the processor can, 32.
 void ExpectRecognisedAsLineByLine(const std::string& run, std::size_t from = 0) {
-  std::vector<RecognisedLine> got;
-  LineRecogniser recogniser;
-  recogniser.Recognise(run, from, &got);
   const std::vector<RecognisedLine> want = LineByLine(run, from);
-  ASSERT_EQ(got.size(), want.size()) << run;
-  for (std::size_t i = 0; i < want.size(); ++i) ExpectSame(run, got[i], want[i], i);
+  for (const bool wide : {false, true}) {
+    if (wide && !LineRecogniser::WideMarksAvailable()) continue;
+    SCOPED_TRACE(wide ? "32 bytes at a time" : "16 bytes at a time");
+    std::vector<RecognisedLine> got;
+    LineRecogniser recogniser(wide);
+    recogniser.Recognise(run, from, &got);
+    ASSERT_EQ(got.size(), want.size()) << run;
+    for (std::size_t i = 0; i < want.size(); ++i) ExpectSame(run, got[i], want[i], i);
+  }
 }
 
 // Every shape and every way a line can fall short of one, each line alone
