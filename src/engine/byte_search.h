@@ -261,29 +261,4 @@ inline std::uint64_t MatchBits64(const char* data) {
   }
 }
 
-// Whether a[0, size) and b[0, size) hold the same bytes, like memcmp() == 0,
-// for the short texts of keys: the same overlapping fixed-width reads as
-// CopyBytes, without a library call.
-inline bool SameBytes(const char* a, const char* b, std::size_t size) {
-  const auto same = [&](std::size_t at, auto width) {
-    decltype(width) x;
-    decltype(width) y;
-    std::memcpy(&x, a + at, sizeof x);
-    std::memcpy(&y, b + at, sizeof y);
-    return x == y;
-  };
-  if (size >= 16) {
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      if (!same(i, std::uint64_t{})) return false;
-    }
-    return same(size - 8, std::uint64_t{});
-  }
-  if (size >= 8) return same(0, std::uint64_t{}) && same(size - 8, std::uint64_t{});
-  if (size >= 4) return same(0, std::uint32_t{}) && same(size - 4, std::uint32_t{});
-  for (std::size_t i = 0; i < size; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace brindlemoor

@@ -83,21 +83,5 @@ TEST(ByteSearch, CopyBytesCopiesExactlyTheRange) {
   }
 }
 
-TEST(ByteSearch, SameBytesAgreesWithMemcmp) {
-  std::mt19937 random(7);
-  for (std::size_t size = 0; size <= 40; ++size) {
-    const std::string a = MakeText(size, random);
-    // Equal, and then differing in one byte at every place.
-    const std::vector<char> left(a.begin(), a.end());
-    std::vector<char> right = left;
-    ASSERT_TRUE(SameBytes(left.data(), right.data(), size)) << size;
-    for (std::size_t at = 0; at < size; ++at) {
-      right[at] ^= 0x01;
-      ASSERT_FALSE(SameBytes(left.data(), right.data(), size)) << size << " " << at;
-      right[at] ^= 0x01;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace brindlemoor
