@@ -68,7 +68,16 @@ bool ValueCanStandBare(std::string_view value, bool is_string) {
 }
 
 bool IsJsonWord(std::string_view s) {
-  return s == "true" || s == "false" || s == "null" || IsJsonNumber(s);
+  switch (s.empty() ? '\0' : s[0]) {
+    case 't':
+      return s == "true";
+    case 'f':
+      return s == "false";
+    case 'n':
+      return IsNullWord(s);
+    default:
+      return IsJsonNumber(s);
+  }
 }
 
 bool StartMatters(std::string_view key) {

@@ -43,8 +43,8 @@ struct CommonLine {
 // seldom take each other's place. Longer keys are checked each time.
 class PlainKeys {
  public:
-  // Inline: it runs for most lines, and a call would cost as much.
-  bool CanWritePlain(std::string_view key) {
+  // Always inlined: it runs for most lines, and a call would cost as much.
+  [[gnu::always_inline]] bool CanWritePlain(std::string_view key) {
     const std::size_t n = key.size();
     if (n == 0 || n > kLongest) return Check(key);
     // Two reads of the key's first and last bytes, overlapping in the
@@ -102,5 +102,16 @@ bool StartMatters(std::string_view key);
 
 // true, false, null or a JSON number.
 bool IsJsonWord(std::string_view word);
+
+// Whether `word` is null: one comparison of four bytes, without the
+// library call a comparison of texts makes.
+inline bool IsNullWord(std::string_view word) {
+  if (word.size() != 4) return false;
+  std::uint32_t bytes;
+  std::uint32_t null;
+  std::memcpy(&bytes, word.data(), 4);
+  std::memcpy(&null, "null", 4);
+  return bytes == null;
+}
 
 }  // namespace brindlemoor

@@ -259,7 +259,7 @@ void YamlLayout::Finish() {
   if (!had_value_) NoteProblem("the source holds no JSON value");
 }
 
-inline char* YamlLayout::GrowLine(std::int64_t column, std::int64_t markers, std::size_t rest) {
+[[gnu::always_inline]] inline char* YamlLayout::GrowLine(std::int64_t column, std::int64_t markers, std::size_t rest) {
   const auto spaces = static_cast<std::size_t>(column);
   const auto dashes = static_cast<std::size_t>(markers);
   char* p = out_->Grow(spaces + 2 * dashes + rest);
@@ -296,7 +296,7 @@ bool YamlLayout::MemberLine(const CommonLine& line) {
   if (key_line_due) FlushKeyLine(false);
   frame.empty = false;
   const std::string_view value = line.value;
-  const bool is_null = !line.value_is_string && value == "null";
+  const bool is_null = !line.value_is_string && IsNullWord(value);
   const bool value_plain = line.value_plain;
   if (value_plain) {
     // The common line in one piece of room: its start, key and value.
@@ -335,7 +335,7 @@ bool YamlLayout::ItemLine(const CommonLine& line) {
   if (frame.object) return false;
   const auto [column, markers] = BeginItem(frame);
   const std::string_view value = line.value;
-  if (!line.value_is_string && value == "null") {
+  if (!line.value_is_string && IsNullWord(value)) {
     char* p = GrowLine(column, markers - 1, 3);
     p[0] = '-';
     p[1] = '\r';
