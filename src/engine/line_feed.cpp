@@ -6,6 +6,10 @@
 namespace brindlemoor {
 
 LineFeed::LineFeed(SourceReader& reader, bool read_ahead) : reader_(reader) {
+  // A run is what one read gives: large reads make few runs to hand from
+  // thread to thread. Read in place the same, a source is read the same way
+  // both ways, up to a failing read.
+  reader_.SetReadSize(kReadBytes);
   if (!read_ahead) return;
   try {
     thread_ = std::thread(&LineFeed::Loop, this);
@@ -81,67 +85,45 @@ void LineFeed::EndRun(Run& run) {
 void LineFeed::ReadRun(Slot& slot, bool ahead) {
   Run& run = slot.run;
   run.recognised = nullptr;
-  slot.text.clear();
-  slot.recognised.clear();
   std::string err;
   for (;;) {
     if (due_ == Due::kEnd) {
       EndRun(run);
       return;
     }
-    if (due_ == Due::kPiece) {
-      std::string_view piece;
-      bool ends_line = true;
-      const SourceReader::ReadResult read = reader_.ReadPiece(&piece, &ends_line, &err);
-      if (read != SourceReader::ReadResult::kLine) {
-        end_read_ = read;
-        end_err_ = std::move(err);
-        EndRun(run);
-        return;
-      }
-      due_ = Due::kLines;
-      run.kind = Run::Kind::kPiece;
-      run.ends_line = ends_line;
-      if (ahead) {
-        slot.text.assign(piece);
-        piece = slot.text;
-      }
-      run.text = piece;
-      run.fraction = reader_.FractionConsumed();
-      return;
-    }
-    // Runs of whole lines until the reader holds none (a long line or the
-    // last one, which come as pieces). Each run ends with its terminator (a
-    // CR only where no LF follows), so runs joined keep every line apart.
-    std::string_view lines;
-    SourceReader::ReadResult read = reader_.ReadLines(&lines, &err);
-    while (read == SourceReader::ReadResult::kLine && !lines.empty()) {
-      if (!ahead) {
-        run.kind = Run::Kind::kLines;
-        run.text = lines;
-        run.fraction = reader_.FractionConsumed();
-        return;
-      }
-      const std::size_t base = slot.text.size();
-      slot.text.append(lines);
-      recogniser_.Recognise(slot.text, base, &slot.recognised);
-      if (slot.text.size() >= kRunBytes || slot.recognised.size() >= kRunLines) break;
-      read = reader_.ReadLines(&lines, &err);
-    }
+    std::string_view text;
+    bool ends_line = true;
+    const bool piece = due_ == Due::kPiece;
+    const SourceReader::ReadResult read =
+        piece ? reader_.ReadPiece(&text, &ends_line, &err) : reader_.ReadLines(&text, &err);
     if (read != SourceReader::ReadResult::kLine) {
       end_read_ = read;
       end_err_ = std::move(err);
-      due_ = Due::kEnd;
-    } else if (lines.empty()) {
-      due_ = Due::kPiece;
-    }
-    if (!slot.text.empty()) {
-      run.kind = Run::Kind::kLines;
-      run.text = slot.text;
-      run.recognised = &slot.recognised;
-      run.fraction = reader_.FractionConsumed();
+      EndRun(run);
       return;
     }
+    if (!piece && text.empty()) {
+      // No whole line in the reader's buffer (a long line, or the last):
+      // it comes in pieces.
+      due_ = Due::kPiece;
+      continue;
+    }
+    due_ = Due::kLines;
+    run.kind = piece ? Run::Kind::kPiece : Run::Kind::kLines;
+    run.ends_line = ends_line;
+    run.text = text;
+    run.fraction = reader_.FractionConsumed();
+    if (ahead) {
+      // The run keeps the reader's buffer, which holds its text, and the
+      // reader goes on in the buffer of a run handed out before.
+      reader_.HandOverText(&slot.buffer, &slot.capacity);
+      if (!piece) {
+        slot.recognised.clear();
+        recogniser_.Recognise(text, 0, &slot.recognised);
+        run.recognised = &slot.recognised;
+      }
+    }
+    return;
   }
 }
 

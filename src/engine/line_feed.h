@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -61,15 +62,15 @@ class LineFeed {
   const Run& Next();
 
  private:
-  // Read ahead, a run gathers whole lines up to about this size (or this
-  // many lines, which bounds the recognised lines' memory).
-  static constexpr std::size_t kRunBytes = 256 * 1024;
-  static constexpr std::size_t kRunLines = 16 * 1024;
   static constexpr std::uint64_t kSlots = 3;
+  static constexpr std::size_t kReadBytes = 256 * 1024;
 
   struct Slot {
     Run run;
-    std::string text;  // read ahead: the run's own copy of its text
+    // Read ahead: the reader's buffer that holds the run's text, handed
+    // over to the run.
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
     std::vector<RecognisedLine> recognised;
     std::exception_ptr thrown;
   };
@@ -77,8 +78,8 @@ class LineFeed {
   // What the reader is asked for next.
   enum class Due : std::uint8_t { kLines, kPiece, kEnd };
 
-  // Reads the next run into `slot`; read ahead, it copies the text and
-  // recognises the lines.
+  // Reads the next run into `slot`; read ahead, the slot takes the text
+  // over and the lines are recognised.
   void ReadRun(Slot& slot, bool ahead);
   void EndRun(Run& run);
   void Loop();

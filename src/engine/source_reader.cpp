@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +17,7 @@
 namespace brindlemoor {
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = SourceReader::kDefaultReadSize;
 
 bool IsWide(SourceEncoding encoding) {
   return encoding == SourceEncoding::kUtf16Le || encoding == SourceEncoding::kUtf16Be ||
@@ -112,6 +113,7 @@ void SourceReader::Close() {
   window_valid_ = false;
   text_.reset();
   text_cap_ = text_len_ = 0;
+  read_size_ = kChunk;
   decoded_.clear();
   decoded_.shrink_to_fit();
   raw_.clear();
@@ -216,6 +218,29 @@ void SourceReader::AppendText(std::string_view text) {
   ReserveText(text.size());
   if (!text.empty()) std::memcpy(text_.get() + text_len_, text.data(), text.size());
   text_len_ += text.size();
+}
+
+void SourceReader::HandOverText(std::unique_ptr<char[]>* buffer, std::size_t* capacity) {
+  // What follows the given text moves to the front of the other buffer, as
+  // Fill would move it within this one.
+  const std::size_t rest = text_len_ - pos_;
+  std::unique_ptr<char[]> next = std::move(*buffer);
+  std::size_t next_capacity = *capacity;
+  if (next_capacity < rest + read_size_) {
+    next_capacity = std::max(text_cap_, 2 * read_size_);
+    while (next_capacity < rest + read_size_) next_capacity *= 2;
+    next.reset(new char[next_capacity]);
+  }
+  if (rest > 0) std::memcpy(next.get(), text_.get() + pos_, rest);
+  *buffer = std::move(text_);
+  *capacity = text_cap_;
+  text_ = std::move(next);
+  text_cap_ = next_capacity;
+  text_len_ = rest;
+  text_dropped_ += pos_;
+  scan_from_ = scan_from_ > pos_ ? scan_from_ - pos_ : 0;
+  pos_ = 0;
+  window_valid_ = false;
 }
 
 bool SourceReader::Start(std::string* err) {
@@ -356,8 +381,8 @@ bool SourceReader::Fill(std::string* err) {
     raw_len_ += static_cast<std::size_t>(n);
     return DecodeWide(err);
   }
-  ReserveText(kChunk);
-  const long n = RawRead(text_.get() + text_len_, kChunk, err);
+  ReserveText(read_size_);
+  const long n = RawRead(text_.get() + text_len_, read_size_, err);
   if (n < 0) return false;
   text_len_ += static_cast<std::size_t>(n);
   raw_consumed_ += static_cast<std::uint64_t>(n);

@@ -81,6 +81,18 @@ class SourceReader {
   // give them.
   ReadResult ReadLines(std::string_view* lines, std::string* err);
 
+  // Hands the text that the last ReadLines or ReadPiece gave over to the
+  // caller, with the buffer that holds it: the buffer in `*buffer` (of
+  // `*capacity` bytes, maybe none) becomes the reader's, which keeps
+  // reading in it. So the given text stays valid without a copy; only what
+  // follows it (the start of the next line) moves.
+  void HandOverText(std::unique_ptr<char[]>* buffer, std::size_t* capacity);
+  // Reads of the open source, when unmarked or UTF-8, take this many bytes
+  // at a time (64 kB unless set); larger reads suit a caller that keeps
+  // the text. Closing the source forgets the setting.
+  static constexpr std::size_t kDefaultReadSize = 64 * 1024;
+  void SetReadSize(std::size_t bytes) { read_size_ = bytes; }
+
   void Close();
 
   // Reads every line of the file at `path` (mark test included).
@@ -123,6 +135,7 @@ class SourceReader {
   int fd_ = -1;
   std::istream* stream_ = nullptr;
   std::uint64_t total_size_ = 0;  // 0 when unknown
+  std::size_t read_size_ = kDefaultReadSize;
 
   // Raw bytes waiting to be decoded (UTF-16/UTF-32 only).
   std::vector<char> raw_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -251,6 +252,62 @@ TEST_F(SourceReaderTest, MixedTerminatorsOverManyRefills) {
     }
   }
   EXPECT_EQ(lines, expected);
+}
+
+// Runs and pieces whose text is handed over with the reader's buffer stay
+// valid while the reader reads on, and join to the source's lines, whatever
+// the read size: every terminator may fall at a read's edge.
+TEST_F(SourceReaderTest, HandedOverTextStaysAndJoinsToTheLines) {
+  std::mt19937 random(23);
+  std::string text;
+  Lines expected;
+  while (text.size() < 400000) {
+    // Never empty: an empty line after a CR would make its LF part of the
+    // CR's terminator.
+    std::string line(random() % 50 == 0 ? 70000 : 1 + random() % 200, 'x');
+    for (char& c : line) c = "ab \t\"{:,\x80"[random() % 9];
+    expected.push_back(line);
+    text += line;
+    text += random() % 3 == 0 ? "\r\n" : random() % 2 == 0 ? "\n" : "\r";
+  }
+  text += "last";
+  expected.push_back("last");
+  const std::string path = Write("handed", text);
+  for (const std::size_t read_size : {std::size_t{5}, std::size_t{4096}, std::size_t{256 * 1024}}) {
+    SCOPED_TRACE("reads of " + std::to_string(read_size));
+    std::string err;
+    ASSERT_TRUE(reader_.Open(path, &err)) << err;
+    reader_.SetReadSize(read_size);
+    // Each text with the buffer that holds it; no buffer is used twice.
+    std::vector<std::pair<std::string_view, bool>> texts;  // bool: a piece that ends no line
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (;;) {
+      std::string_view got;
+      bool ends_line = true;
+      SourceReader::ReadResult read = reader_.ReadLines(&got, &err);
+      const bool piece = read == SourceReader::ReadResult::kLine && got.empty();
+      if (piece) read = reader_.ReadPiece(&got, &ends_line, &err);
+      ASSERT_NE(read, SourceReader::ReadResult::kError) << err;
+      if (read != SourceReader::ReadResult::kLine) break;
+      std::unique_ptr<char[]> buffer;
+      std::size_t capacity = 0;
+      reader_.HandOverText(&buffer, &capacity);
+      buffers.push_back(std::move(buffer));
+      texts.emplace_back(got, piece);
+      if (piece && ends_line) texts.emplace_back("\n", false);
+    }
+    std::string joined;
+    for (const auto& [got, piece] : texts) joined += got;
+    Lines lines;
+    for (std::size_t start = 0; start <= joined.size();) {
+      const std::size_t end = std::min(joined.find_first_of("\r\n", start), joined.size());
+      lines.push_back(joined.substr(start, end - start));
+      if (end == joined.size()) break;
+      start = end + 1 + (joined[end] == '\r' && end + 1 < joined.size() && joined[end + 1] == '\n');
+    }
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    EXPECT_TRUE(lines == expected) << lines.size() << " lines";
+  }
 }
 
 TEST_F(SourceReaderTest, TenMegabyteSingleLine) {
