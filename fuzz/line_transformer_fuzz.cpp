@@ -174,7 +174,7 @@ void CheckRecognisedOneByOne(std::string_view run, const std::vector<RecognisedL
     brindlemoor::RecogniseLine(line, indent, keys, &want);
     if (index >= recognised.size()) Fail("recognised lines missing", std::string(line));
     const RecognisedLine& got_line = recognised[index++];
-    const brindlemoor::CommonLine got = got_line.Common(run);
+    const brindlemoor::CommonLine got = got_line.Common(run, keys);
     using Shape = brindlemoor::CommonLine::Shape;
     bool same = run.data() + got_line.begin == line.data() && got_line.size == line.size() &&
                 got_line.indent == indent && got.shape == want.shape;

@@ -251,7 +251,6 @@ std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from
   const std::uint64_t after_colon = after_key & Above(colon);
   if (after_colon == 0) return next;
   const unsigned start = Lowest(after_colon);
-  const std::string_view key(s + indent + 1, close - indent - 1);
   line.key_begin = at_offset(indent + 1);
   line.key_size = close - indent - 1;
   if (s[start] == '"') {
@@ -263,7 +262,6 @@ std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from
     }
     value(start + 1, last, true);
     line.shape = CommonLine::Shape::kMember;
-    line.key_plain = keys_.CanWritePlain(key);
     return next;
   }
   if (s[start] == '{' || s[start] == '[') {
@@ -271,13 +269,11 @@ std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from
     line.closed = stop - start == 2 && s[start + 1] == (line.object ? '}' : ']');
     if ((stop - start != 1 && !line.closed) || (line.comma && !line.closed)) return next;
     line.shape = CommonLine::Shape::kKeyOpens;
-    line.key_plain = keys_.CanWritePlain(key);
     return next;
   }
   if (!IsJsonWord(std::string_view(s + start, stop - start))) return next;
   value(start, stop, false);
   line.shape = CommonLine::Shape::kMember;
-  line.key_plain = keys_.CanWritePlain(key);
   return next;
 }
 

@@ -43,9 +43,6 @@ void ExpectSame(std::string_view run, const RecognisedLine& got, const Recognise
   if (want.shape == Shape::kMember || want.shape == Shape::kKeyOpens) {
     EXPECT_EQ(run.substr(got.key_begin, got.key_size), run.substr(want.key_begin, want.key_size));
   }
-  if (want.shape == Shape::kMember || want.shape == Shape::kKeyOpens) {
-    EXPECT_EQ(got.key_plain, want.key_plain);
-  }
   if (want.shape == Shape::kMember || want.shape == Shape::kItem) {
     EXPECT_EQ(run.substr(got.value_begin, got.value_size),
               run.substr(want.value_begin, want.value_size));

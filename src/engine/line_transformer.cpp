@@ -78,7 +78,7 @@ void LineTransformer::ConvertRecognisedLines(std::string_view lines,
   for (const RecognisedLine& line : recognised) {
     if (short_cuts && line.shape != CommonLine::Shape::kNone) {
       layout_.BeginLine(line_number_ + 1, line.indent);
-      if (ApplyParsedLine(line.Common(lines))) {
+      if (ApplyParsedLine(line.Common(lines, plain_keys_))) {
         ++line_number_;
         layout_.EndLine();
         continue;

@@ -54,26 +54,28 @@ struct RecognisedLine {
   bool object = false;
   bool closed = false;
   bool value_is_string = false;
-  bool key_plain = false;
 
   // `line` of `run`, which starts with `indent` blanks and is recognised as
   // `common`.
   static RecognisedLine Of(std::string_view run, std::string_view line, std::size_t indent,
                            const CommonLine& common);
 
-  // The line's shape, its texts in `run`.
-  CommonLine Common(std::string_view run) const {
+  // The line's shape, its texts in `run`, and whether its key and value
+  // may stand bare. The verdicts are left to the layout's side, which has
+  // less to do than the side that reads and recognises lines; `keys`
+  // remembers the key verdicts.
+  CommonLine Common(std::string_view run, PlainKeys& keys) const {
     CommonLine line;
     line.shape = shape;
     line.comma = comma;
     line.object = object;
     line.closed = closed;
     line.value_is_string = value_is_string;
-    line.key_plain = key_plain;
     line.key = std::string_view(run.data() + key_begin, key_size);
     line.value = std::string_view(run.data() + value_begin, value_size);
-    // Left to the layout's side, which has less to do than the side that
-    // reads and recognises lines.
+    if (shape == CommonLine::Shape::kMember || shape == CommonLine::Shape::kKeyOpens) {
+      line.key_plain = keys.CanWritePlain(line.key);
+    }
     if (shape == CommonLine::Shape::kMember || shape == CommonLine::Shape::kItem) {
       line.value_plain = ValueCanStandBare(line.value, value_is_string);
     }
