@@ -1,5 +1,6 @@
 #include "engine/yaml_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/byte_search.h"
@@ -45,6 +46,11 @@ bool YamlLayout::FlowStack::Top() const {
   const std::int64_t at = size_ - 1;
   if (at < 0 || at >= kKeptKinds) return false;
   return (bits_[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1u;
+}
+
+void YamlLayout::FrameStack::Grow() {
+  // Block style goes at most kMostBlockDepth deep, so this happens once.
+  frames_.resize(std::max<std::size_t>(2 * frames_.size(), kMostBlockDepth + 1));
 }
 
 bool YamlLayout::FlowStack::Pop() {

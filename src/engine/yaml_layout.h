@@ -142,6 +142,28 @@ class YamlLayout {
     bool empty;  // nothing of it written yet
   };
 
+  // The collections written in block style, innermost last. Opening one
+  // must cost little, as a source opens one every few lines: the frames'
+  // room grows seldom and out of line, so a push is a store.
+  class FrameStack {
+   public:
+    void push_back(const Frame& frame) {
+      if (size_ == frames_.size()) Grow();
+      frames_[size_++] = frame;
+    }
+    void pop_back() { --size_; }
+    Frame& back() { return frames_[size_ - 1]; }
+    const Frame& back() const { return frames_[size_ - 1]; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+   private:
+    void Grow();
+    std::vector<Frame> frames_;
+    std::size_t size_ = 0;
+  };
+
   // Collections written in flow style, innermost last: only their kinds.
   class FlowStack {
    public:
@@ -233,7 +255,7 @@ class YamlLayout {
   std::int64_t line_start_depth_ = 0;  // collections open when the line began
 
   Expect expect_ = Expect::kRoot;
-  std::vector<Frame> block_;
+  FrameStack block_;
   FlowStack flow_;
 
   // The start of the next block line while none of it is written: spaces,
