@@ -3,10 +3,10 @@
 // alone: "key": value, a list item that is a scalar, "key": { and "key": [
 // (or their empty forms), and a lone brace or bracket, each maybe followed
 // by a comma. Keys and string values hold no escapes or control characters.
-// Whether a member's key may stand bare in YAML is worked out here too, of a
-// cache that remembers the keys of a file's records (PlainKeys). Whether its
-// value may is worked out here too, or, for lines recognised ahead on
-// another thread, on the layout's side, so that the two sides take about
+// Whether a line's key and value may stand bare in YAML is worked out with
+// it, the key's of a cache that remembers the keys of a file's records
+// (PlainKeys). For lines recognised ahead on another thread, the key
+// verdicts are left to the layout's side, so that the two sides take about
 // the same time.
 
 #include <cstddef>

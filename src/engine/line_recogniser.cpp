@@ -214,6 +214,8 @@ std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from
     line.value_begin = at_offset(from_byte);
     line.value_size = to_byte - from_byte;
     line.value_is_string = is_string;
+    line.value_plain =
+        ValueCanStandBare(std::string_view(s + from_byte, to_byte - from_byte), is_string);
   };
   const char first = s[indent];
   if (stop - indent == 1 && (first == '{' || first == '[' || first == '}' || first == ']')) {

@@ -47,6 +47,7 @@ void ExpectSame(std::string_view run, const RecognisedLine& got, const Recognise
     EXPECT_EQ(run.substr(got.value_begin, got.value_size),
               run.substr(want.value_begin, want.value_size));
     EXPECT_EQ(got.value_is_string, want.value_is_string);
+    EXPECT_EQ(got.value_plain, want.value_plain);
   }
 }
 

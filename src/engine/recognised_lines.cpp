@@ -23,6 +23,7 @@ RecognisedLine RecognisedLine::Of(std::string_view run, std::string_view line, s
   recognised.object = common.object;
   recognised.closed = common.closed;
   recognised.value_is_string = common.value_is_string;
+  recognised.value_plain = common.value_plain;
   const bool has_key =
       common.shape == CommonLine::Shape::kMember || common.shape == CommonLine::Shape::kKeyOpens;
   const bool has_value =

@@ -54,6 +54,7 @@ struct RecognisedLine {
   bool object = false;
   bool closed = false;
   bool value_is_string = false;
+  bool value_plain = false;
 
   // `line` of `run`, which starts with `indent` blanks and is recognised as
   // `common`.
@@ -61,9 +62,9 @@ struct RecognisedLine {
                            const CommonLine& common);
 
   // The line's shape, its texts in `run`, and whether its key and value
-  // may stand bare. The verdicts are left to the layout's side, which has
-  // less to do than the side that reads and recognises lines; `keys`
-  // remembers the key verdicts.
+  // may stand bare. The key verdicts are left to the layout's side, which
+  // then has about as much to do as the side that reads and recognises
+  // lines; `keys` remembers them.
   CommonLine Common(std::string_view run, PlainKeys& keys) const {
     CommonLine line;
     line.shape = shape;
@@ -71,13 +72,11 @@ struct RecognisedLine {
     line.object = object;
     line.closed = closed;
     line.value_is_string = value_is_string;
+    line.value_plain = value_plain;
     line.key = std::string_view(run.data() + key_begin, key_size);
     line.value = std::string_view(run.data() + value_begin, value_size);
     if (shape == CommonLine::Shape::kMember || shape == CommonLine::Shape::kKeyOpens) {
       line.key_plain = keys.CanWritePlain(line.key);
-    }
-    if (shape == CommonLine::Shape::kMember || shape == CommonLine::Shape::kItem) {
-      line.value_plain = ValueCanStandBare(line.value, value_is_string);
     }
     return line;
   }
