@@ -288,9 +288,8 @@ bool ResolvesToNonString(std::string_view s) {
       // After its first digits, a number, date or time goes on with one of
       // these bytes or ends; other text ("89 main road") is none of them.
       const std::size_t digits = SkipWhile(s, 1, IsDigit);
-      if (digits < s.size() && std::string_view("_:.eEbxo-").find(s[digits]) == std::string_view::npos) {
-        return false;
-      }
+      constexpr std::string_view kGoesOn = "_:.eEbxo-";
+      if (digits < s.size() && kGoesOn.find(s[digits]) == std::string_view::npos) return false;
       return IsYaml11Int(s) || IsYaml11Float(s) || IsYaml12Number(s) || IsYaml11Timestamp(s);
     }
   }

@@ -265,7 +265,8 @@ void YamlLayout::Finish() {
   if (!had_value_) NoteProblem("the source holds no JSON value");
 }
 
-[[gnu::always_inline]] inline char* YamlLayout::GrowLine(std::int64_t column, std::int64_t markers, std::size_t rest) {
+[[gnu::always_inline]] inline char* YamlLayout::GrowLine(std::int64_t column, std::int64_t markers,
+                                                          std::size_t rest) {
   const auto spaces = static_cast<std::size_t>(column);
   const auto dashes = static_cast<std::size_t>(markers);
   char* p = out_->Grow(spaces + 2 * dashes + rest);
