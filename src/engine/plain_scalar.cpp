@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brindlemoor {
 namespace {
@@ -416,17 +421,57 @@ bool HasNoneOf(const unsigned char* s, std::size_t n, const std::array<bool, 256
   return true;
 }
 
+// Whether s[0, n) holds none of the bytes kNotable marks: control
+// characters, ":", "#", DEL and the first bytes of C1 controls, U+2028,
+// U+2029 and U+FEFF to U+FFFF. Sixteen bytes at a time where SSE2 is there,
+// shorter texts read as two overlapping halves, so a string value costs a
+// few steps whatever its length.
+bool HasNoneNotable(const unsigned char* s, std::size_t n) {
+#if defined(__SSE2__)
+  const auto marked = [](__m128i block) {
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+    const __m128i punctuation = _mm_or_si128(is(':'), is('#'));
+    const __m128i other = _mm_or_si128(_mm_or_si128(is('\x7F'), is('\xC2')),
+                                       _mm_or_si128(is('\xE2'), is('\xEF')));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, punctuation), other)) != 0;
+  };
+  const auto load = [&](std::size_t at, auto width) {
+    decltype(width) part;
+    std::memcpy(&part, s + at, sizeof part);
+    return part;
+  };
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      if (marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) return false;
+    }
+    return !marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+  }
+  if (n >= 8) {
+    const auto head = static_cast<long long>(load(0, std::uint64_t{}));
+    const auto tail = static_cast<long long>(load(n - 8, std::uint64_t{}));
+    return !marked(_mm_set_epi64x(tail, head));
+  }
+  if (n >= 4) {
+    const auto head = static_cast<int>(load(0, std::uint32_t{}));
+    const auto tail = static_cast<int>(load(n - 4, std::uint32_t{}));
+    return !marked(_mm_set_epi32(tail, head, tail, head));
+  }
+#endif
+  return HasNoneOf(s, n, kNotable);
+}
+
 }  // namespace
 
 bool CanWritePlain(std::string_view s, ScalarPlace place, bool starts_line) {
   if (s.empty()) return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  const std::array<bool, 256>& notable = place == ScalarPlace::kFlow ? kFlowNotable : kNotable;
+  const bool flow = place == ScalarPlace::kFlow;
   // Most text starts with a letter, is no word a reader resolves and holds
   // nothing notable: then only a blank at its end could keep it from
   // standing bare.
   if ((kQuietStart[bytes[0]] || (IsLetter(s[0]) && !IsReservedWord(s))) &&
-      HasNoneOf(bytes, s.size(), notable)) {
+      (flow ? HasNoneOf(bytes, s.size(), kFlowNotable) : HasNoneNotable(bytes, s.size()))) {
     return !IsBlank(s.back());
   }
   if (!EdgesOk(s.substr(0, 4), s.back(), place, starts_line)) return false;

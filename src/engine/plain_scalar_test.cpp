@@ -158,6 +158,24 @@ TEST(PlainScalar, PlainCheckInPiecesAgrees) {
   }
 }
 
+// A byte that keeps text from standing bare counts at every place of texts
+// of every length, however the text is read in blocks.
+TEST(PlainScalar, NotableBytesCountEverywhere) {
+  for (const char* notable : {":", "#", "\x01", "\t", "\x7F", "\xC2\x85", "\xE2\x80\xA8", "\xEF\xBF\xBE"}) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+      for (std::size_t at = 1; at < size; ++at) {
+        std::string text(size, 'w');
+        text.replace(at, std::string_view(notable).size(), notable);
+        text.resize(size, 'w');
+        PlainCheck check(ScalarPlace::kBlockValue, false);
+        check.Feed(text);
+        EXPECT_EQ(CanWritePlain(text, ScalarPlace::kBlockValue, false), check.Finish())
+            << "\"" << text << "\"";
+      }
+    }
+  }
+}
+
 // Text too long to hold whole is only matched against the number and date
 // patterns by its characters: made only of theirs, it is not written bare.
 TEST(PlainScalar, PlainCheckOnLongText) {
