@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
@@ -202,22 +203,32 @@ TEST_F(SourceReaderTest, BufferBoundariesSplitNothing) {
   EXPECT_EQ(lines, (Lines{std::string(32768, 'a') + "\U0001F600", "b"}));
 }
 
-// Lines of every length up to a few windows of the terminator search, with
-// LF, CR LF and lone CR mixed, over several buffer refills: the reader gives
-// what a plain split at the terminators gives, from a file and a stream.
-TEST_F(SourceReaderTest, MixedTerminatorsOverManyRefills) {
-  std::mt19937 random(17);
+// Random lines of JSON's bytes, ended by LF, CR LF or a lone CR, up to
+// about `size` bytes, then a last line without a terminator: the text and
+// its lines. With `long_lines`, one line in fifty is 70000 bytes long.
+// Lines are never empty: an empty line after a CR would make its LF part
+// of the CR's terminator.
+std::pair<std::string, Lines> MixedLines(unsigned seed, std::size_t size, bool long_lines) {
+  std::mt19937 random(seed);
   std::string text;
-  Lines expected;
-  while (text.size() < 300000) {
-    std::string line(random() % 200, 'x');
+  Lines lines;
+  while (text.size() < size) {
+    std::string line(long_lines && random() % 50 == 0 ? 70000 : 1 + random() % 200, 'x');
     for (char& c : line) c = "ab \t\"{:,\x80"[random() % 9];
-    expected.push_back(line);
+    lines.push_back(line);
     text += line;
     text += random() % 3 == 0 ? "\r\n" : random() % 2 == 0 ? "\n" : "\r";
   }
   text += "last";
-  expected.push_back("last");
+  lines.push_back("last");
+  return {text, lines};
+}
+
+// Lines of every length up to a few windows of the terminator search, with
+// LF, CR LF and lone CR mixed, over several buffer refills: the reader gives
+// what a plain split at the terminators gives, from a file and a stream.
+TEST_F(SourceReaderTest, MixedTerminatorsOverManyRefills) {
+  const auto [text, expected] = MixedLines(17, 300000, false);
 
   Lines lines;
   std::string err;
@@ -258,20 +269,7 @@ TEST_F(SourceReaderTest, MixedTerminatorsOverManyRefills) {
 // valid while the reader reads on, and join to the source's lines, whatever
 // the read size: every terminator may fall at a read's edge.
 TEST_F(SourceReaderTest, HandedOverTextStaysAndJoinsToTheLines) {
-  std::mt19937 random(23);
-  std::string text;
-  Lines expected;
-  while (text.size() < 400000) {
-    // Never empty: an empty line after a CR would make its LF part of the
-    // CR's terminator.
-    std::string line(random() % 50 == 0 ? 70000 : 1 + random() % 200, 'x');
-    for (char& c : line) c = "ab \t\"{:,\x80"[random() % 9];
-    expected.push_back(line);
-    text += line;
-    text += random() % 3 == 0 ? "\r\n" : random() % 2 == 0 ? "\n" : "\r";
-  }
-  text += "last";
-  expected.push_back("last");
+  const auto [text, expected] = MixedLines(23, 400000, true);
   const std::string path = Write("handed", text);
   for (const std::size_t read_size : {std::size_t{5}, std::size_t{4096}, std::size_t{256 * 1024}}) {
     SCOPED_TRACE("reads of " + std::to_string(read_size));

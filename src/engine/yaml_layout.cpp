@@ -284,24 +284,34 @@ void YamlLayout::Finish() {
   return p;
 }
 
+[[gnu::always_inline]] inline bool YamlLayout::BeginShortCutKey(Frame& frame,
+                                                                  const CommonLine& line,
+                                                                  LineStart* start) {
+  // The key of an object's first member may be due first, on its own line.
+  const bool key_line_due = frame.empty && key_pending_;
+  const bool compact = head_ && !key_line_due;
+  const std::int64_t column = compact ? head_column_ : frame.column;
+  const std::int64_t markers = compact ? head_markers_ : 0;
+  if (line.key.size() > kImplicitKeyLimit ||
+      !BlockKeyCanStandBare(line.key, column == 0 && markers == 0, line.key_plain)) {
+    return false;
+  }
+  if (key_line_due) FlushKeyLine(false);
+  frame.empty = false;
+  *start = {column, markers};
+  return true;
+}
+
 bool YamlLayout::MemberLine(const CommonLine& line) {
   if (InFlow() || root_pending_ || (expect_ != Expect::kKey && expect_ != Expect::kKeyOrClose)) {
     return false;
   }
   Frame& frame = block_.back();
   if (!frame.object) return false;
-  // The key of an object's first member may be due first, on its own line.
-  const bool key_line_due = frame.empty && key_pending_;
-  const bool compact = head_ && !key_line_due;
-  const std::int64_t column = compact ? head_column_ : frame.column;
-  const std::int64_t markers = compact ? head_markers_ : 0;
+  LineStart start;
+  if (!BeginShortCutKey(frame, line, &start)) return false;
+  const auto [column, markers] = start;
   const std::string_view key = line.key;
-  if (key.size() > kImplicitKeyLimit ||
-      !BlockKeyCanStandBare(key, column == 0 && markers == 0, line.key_plain)) {
-    return false;
-  }
-  if (key_line_due) FlushKeyLine(false);
-  frame.empty = false;
   const std::string_view value = line.value;
   const bool is_null = !line.value_is_string && IsNullWord(value);
   const bool value_plain = line.value_plain;
@@ -372,17 +382,10 @@ bool YamlLayout::KeyOpensLine(const CommonLine& line) {
   Frame& frame = block_.back();
   // Deeper, the collection may go in flow style.
   if (!frame.object || Depth() + 1 > kBlockDepth) return false;
-  const bool key_line_due = frame.empty && key_pending_;
-  const bool compact = head_ && !key_line_due;
-  const std::int64_t column = compact ? head_column_ : frame.column;
-  const std::int64_t markers = compact ? head_markers_ : 0;
+  LineStart start;
+  if (!BeginShortCutKey(frame, line, &start)) return false;
+  const auto [column, markers] = start;
   const std::string_view key = line.key;
-  if (key.size() > kImplicitKeyLimit ||
-      !BlockKeyCanStandBare(key, column == 0 && markers == 0, line.key_plain)) {
-    return false;
-  }
-  if (key_line_due) FlushKeyLine(false);
-  frame.empty = false;
   // The key waits, bare, for the collection's first entry.
   head_ = true;
   head_column_ = column;
@@ -609,7 +612,7 @@ void YamlLayout::OpenValue(bool object) {
   expect_ = object ? Expect::kKeyOrClose : Expect::kValueOrClose;
 }
 
-YamlLayout::ItemStart YamlLayout::BeginItem(Frame& frame) {
+YamlLayout::LineStart YamlLayout::BeginItem(Frame& frame) {
   if (frame.empty) StartFirstItem(frame);
   return {head_ ? head_column_ : frame.column, (head_ ? head_markers_ : 0) + 1};
 }

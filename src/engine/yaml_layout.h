@@ -200,13 +200,19 @@ class YamlLayout {
   void WriteMissingValue();
   void OpenValue(bool object);
   void StartFirstItem(Frame& frame);
-  // Where a block list item's line starts: its column, and the "- " markers
-  // it writes (those of the items it starts on the same line, and its own).
-  struct ItemStart {
+  // Where a block line starts: its column, and the "- " markers it writes
+  // (those of the list items it starts on the same line, and for a list
+  // item its own).
+  struct LineStart {
     std::int64_t column;
     std::int64_t markers;
   };
-  ItemStart BeginItem(Frame& frame);
+  LineStart BeginItem(Frame& frame);
+  // For a member whose key a short cut writes in `frame`: where its line
+  // starts, in `*start`. False, with nothing changed, when the key may not
+  // stand bare there or is too long for an implicit key. The line of a key
+  // still waiting (an object's first member under a key) is written first.
+  bool BeginShortCutKey(Frame& frame, const CommonLine& line, LineStart* start);
   void CloseInnermost();
   void AfterValue();
   // Passes the output on through the drain once it has grown large.
