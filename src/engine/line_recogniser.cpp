@@ -161,10 +161,7 @@ std::size_t LineRecogniser::TakeAnyLine(std::string_view run, std::size_t at,
   CommonLine common;
   RecogniseLine(std::string_view(p + at, end - at), text - at, keys_, &common);
   out->push_back(RecognisedLine::Of(run, std::string_view(p + at, end - at), text - at, common));
-  if (end == n) return n;
-  std::size_t next = end + 1;
-  if (p[end] == '\r' && next < n && p[next] == '\n') ++next;
-  return next;
+  return NextLineStart(p, end, n);
 }
 
 std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from, std::size_t at,
@@ -190,12 +187,7 @@ std::size_t LineRecogniser::TakeShortLine(std::string_view run, std::size_t from
   line.begin = static_cast<std::uint32_t>(at);
   line.size = end;
   line.indent = indent;
-  std::size_t next = at + end + 1;
-  if (end == left) {
-    next = run.size();
-  } else if (s[end] == '\r' && end + 1 < left && s[end + 1] == '\n') {
-    ++next;
-  }
+  const std::size_t next = NextLineStart(run.data(), at + end, run.size());
   if (indent == end) return next;  // blanks only
 
   // The line's text without blanks at either end, and without a last comma.

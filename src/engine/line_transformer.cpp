@@ -76,13 +76,9 @@ void LineTransformer::ConvertRecognisedLines(std::string_view lines,
   // takes a line.
   bool short_cuts = ShortCutsApply();
   for (const RecognisedLine& line : recognised) {
-    if (short_cuts && line.shape != CommonLine::Shape::kNone) {
-      layout_.BeginLine(line_number_ + 1, line.indent);
-      if (ApplyParsedLine(line.Common(lines, plain_keys_))) {
-        ++line_number_;
-        layout_.EndLine();
-        continue;
-      }
+    if (short_cuts && line.shape != CommonLine::Shape::kNone &&
+        ApplyLineAlone(line.indent, line.Common(lines, plain_keys_))) {
+      continue;
     }
     ConvertPiece(lines.substr(line.begin, line.size), true, out);
     short_cuts = ShortCutsApply();
@@ -95,11 +91,10 @@ void LineTransformer::ConvertRecognisedLines(std::string_view lines,
 bool LineTransformer::ConvertCommonLineAlone(std::string_view line, std::size_t indent) {
   if (!ShortCutsApply()) return false;
   RecogniseLine(line, indent, plain_keys_, &common_);
-  return ApplyRecognisedLine(indent, common_);
+  return common_.shape != CommonLine::Shape::kNone && ApplyLineAlone(indent, common_);
 }
 
-bool LineTransformer::ApplyRecognisedLine(std::size_t indent, const CommonLine& line) {
-  if (line.shape == CommonLine::Shape::kNone || !ShortCutsApply()) return false;
+bool LineTransformer::ApplyLineAlone(std::size_t indent, const CommonLine& line) {
   layout_.BeginLine(line_number_ + 1, indent);
   if (!ApplyParsedLine(line)) return false;  // ConvertPiece begins the line again
   // The next line starts afresh, as ConvertPiece would leave it: what it
@@ -264,9 +259,6 @@ bool LineTransformer::ApplyCommonLine(std::string_view text) {
 }
 
 bool LineTransformer::ApplyParsedLine(const CommonLine& line) {
-  // Most lines are members with a scalar value: they go to the layout
-  // without the rest of the dispatch.
-  if (line.shape == CommonLine::Shape::kMember) return layout_.MemberLine(line);
   switch (line.shape) {
     case CommonLine::Shape::kNone:
       return false;

@@ -93,9 +93,10 @@ class LineTransformer {
   bool ApplyParsedLine(const CommonLine& line);
   // `indent`: the blanks the line starts with.
   bool ConvertCommonLineAlone(std::string_view line, std::size_t indent);
-  // A whole line recognised as `line`, indented by `indent` blanks, on its
-  // own: false, with nothing changed, when ConvertPiece must take it.
-  bool ApplyRecognisedLine(std::size_t indent, const CommonLine& line);
+  // A whole line recognised as `line` (not kNone), indented by `indent`
+  // blanks, on its own, where short cuts apply: false, with nothing
+  // changed, when ConvertPiece must take it.
+  bool ApplyLineAlone(std::size_t indent, const CommonLine& line);
   std::size_t ScanString(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBareWord(const char* p, std::size_t i, std::size_t n);
   std::size_t ScanBlockComment(const char* p, std::size_t i, std::size_t n);

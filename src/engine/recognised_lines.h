@@ -14,6 +14,15 @@
 
 namespace brindlemoor {
 
+// Where the line after the one ending at data[end] starts: `end` is a CR or
+// an LF, or `size` for a line that ends with the text. CR LF ends a line as
+// one terminator.
+inline std::size_t NextLineStart(const char* data, std::size_t end, std::size_t size) {
+  if (end == size) return size;
+  const std::size_t next = end + 1;
+  return data[end] == '\r' && next < size && data[next] == '\n' ? next + 1 : next;
+}
+
 // Calls take(line, indent) for each line of `lines` (whole lines, each ended
 // by CR LF, LF or CR, the last maybe by nothing), without its terminator,
 // with the number of blanks it starts with. The indentation is skipped first
@@ -27,9 +36,7 @@ void ForEachLine(std::string_view lines, Take&& take) {
     const std::size_t text = SkipBlanks(p, start, n);
     const std::size_t end = FindEitherByte<'\n', '\r'>(p, text, n);
     take(std::string_view(p + start, end - start), text - start);
-    if (end == n) return;
-    start = end + 1;
-    if (p[end] == '\r' && start < n && p[start] == '\n') ++start;
+    start = NextLineStart(p, end, n);
   }
 }
 
