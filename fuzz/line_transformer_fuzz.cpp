@@ -26,6 +26,7 @@
 #include "engine/line_recogniser.h"
 #include "engine/line_transformer.h"
 #include "engine/source_reader.h"
+#include "engine/testing/recognised_line_compare.h"
 #include "json_reference.h"
 
 namespace {
@@ -162,8 +163,6 @@ void CheckLines(std::string_view text) {
   }
 }
 
-}  // namespace
-
 // The lines the recogniser took apart from its bit masks must be what
 // recognising each line on its own gives, in all the layout reads.
 void CheckRecognisedOneByOne(std::string_view run, const std::vector<RecognisedLine>& recognised) {
@@ -173,27 +172,15 @@ void CheckRecognisedOneByOne(std::string_view run, const std::vector<RecognisedL
     brindlemoor::CommonLine want;
     brindlemoor::RecogniseLine(line, indent, keys, &want);
     if (index >= recognised.size()) Fail("recognised lines missing", std::string(line));
-    const RecognisedLine& got_line = recognised[index++];
-    const brindlemoor::CommonLine got = got_line.Common(run, keys);
-    using Shape = brindlemoor::CommonLine::Shape;
-    bool same = run.data() + got_line.begin == line.data() && got_line.size == line.size() &&
-                got_line.indent == indent && got.shape == want.shape;
-    if (same && want.shape != Shape::kNone) {
-      const bool has_key = want.shape == Shape::kMember || want.shape == Shape::kKeyOpens;
-      const bool has_value = want.shape == Shape::kMember || want.shape == Shape::kItem;
-      const bool bracket = want.shape == Shape::kOpen || want.shape == Shape::kClose ||
-                           want.shape == Shape::kKeyOpens;
-      same = got.comma == want.comma && (!bracket || got.object == want.object) &&
-             (want.shape != Shape::kKeyOpens || got.closed == want.closed) &&
-             (!has_key || got.key == want.key) &&
-             (!has_key || got.key_plain == want.key_plain) &&
-             (!has_value || (got.value == want.value && got.value_is_string == want.value_is_string &&
-                             got.value_plain == want.value_plain));
+    if (!brindlemoor::testing_support::RecognisedAsAlone(run, recognised[index++], line, indent,
+                                                          want, keys)) {
+      Fail("a line recognised from the masks differs", std::string(line));
     }
-    if (!same) Fail("a line recognised from the masks differs", std::string(line));
   });
   if (index != recognised.size()) Fail("recognised lines too many", std::string(run));
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

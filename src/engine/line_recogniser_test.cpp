@@ -6,62 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/recognised_line_compare.h"
+
 namespace brindlemoor {
 namespace {
 
-// The lines of run[from, end), recognised one at a time: the answer the
-// recogniser must give.
-std::vector<RecognisedLine> LineByLine(std::string_view run, std::size_t from) {
-  PlainKeys keys;
-  std::vector<RecognisedLine> lines;
-  ForEachLine(run.substr(from), [&](std::string_view line, std::size_t indent) {
-    CommonLine common;
-    RecogniseLine(line, indent, keys, &common);
-    lines.push_back(RecognisedLine::Of(run, line, indent, common));
-  });
-  return lines;
-}
-
-// Compares what counts for each shape: the layout reads nothing else.
-void ExpectSame(std::string_view run, const RecognisedLine& got, const RecognisedLine& want,
-                std::size_t index) {
-  SCOPED_TRACE("line " + std::to_string(index) + ": \"" +
-               std::string(run.substr(want.begin, want.size)) + "\"");
-  ASSERT_EQ(got.begin, want.begin);
-  ASSERT_EQ(got.size, want.size);
-  ASSERT_EQ(got.indent, want.indent);
-  ASSERT_EQ(got.shape, want.shape);
-  using Shape = CommonLine::Shape;
-  if (want.shape == Shape::kNone) return;
-  EXPECT_EQ(got.comma, want.comma);
-  if (want.shape == Shape::kOpen || want.shape == Shape::kClose || want.shape == Shape::kKeyOpens) {
-    EXPECT_EQ(got.object, want.object);
-  }
-  if (want.shape == Shape::kKeyOpens) {
-    EXPECT_EQ(got.closed, want.closed);
-  }
-  if (want.shape == Shape::kMember || want.shape == Shape::kKeyOpens) {
-    EXPECT_EQ(run.substr(got.key_begin, got.key_size), run.substr(want.key_begin, want.key_size));
-  }
-  if (want.shape == Shape::kMember || want.shape == Shape::kItem) {
-    EXPECT_EQ(run.substr(got.value_begin, got.value_size),
-              run.substr(want.value_begin, want.value_size));
-    EXPECT_EQ(got.value_is_string, want.value_is_string);
-    EXPECT_EQ(got.value_plain, want.value_plain);
-  }
-}
-
-// With the bytes marked 16 at a time and, where the processor can, 32.
+// The lines of run[from, end) must be recognised as each one alone is, with
+// the bytes marked 16 at a time and, where the processor can, 32.
 void ExpectRecognisedAsLineByLine(const std::string& run, std::size_t from = 0) {
-  const std::vector<RecognisedLine> want = LineByLine(run, from);
   for (const bool wide : {false, true}) {
     if (wide && !LineRecogniser::WideMarksAvailable()) continue;
     SCOPED_TRACE(wide ? "32 bytes at a time" : "16 bytes at a time");
     std::vector<RecognisedLine> got;
     LineRecogniser recogniser(wide);
     recogniser.Recognise(run, from, &got);
-    ASSERT_EQ(got.size(), want.size()) << run;
-    for (std::size_t i = 0; i < want.size(); ++i) ExpectSame(run, got[i], want[i], i);
+    PlainKeys keys;
+    std::size_t index = 0;
+    ForEachLine(std::string_view(run).substr(from), [&](std::string_view line, std::size_t indent) {
+      CommonLine want;
+      RecogniseLine(line, indent, keys, &want);
+      ASSERT_LT(index, got.size()) << run;
+      EXPECT_TRUE(testing_support::RecognisedAsAlone(run, got[index], line, indent, want, keys))
+          << "line " << index << ": \"" << line << "\"";
+      ++index;
+    });
+    EXPECT_EQ(index, got.size()) << run;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/byte_search.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -442,10 +444,9 @@ bool HasNoneNotable(const unsigned char* s, std::size_t n) {
     return part;
   };
   if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16) {
-      if (marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) return false;
-    }
-    return !marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+    return !AnyBlockMarked<16>(reinterpret_cast<const char*>(s), n, [&](const char* at) {
+      return marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    });
   }
   if (n >= 8) {
     const auto head = static_cast<long long>(load(0, std::uint64_t{}));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/recognised_lines.h"
 #include "platform/testing/temp_folder.h"
 
 namespace brindlemoor {
@@ -297,13 +298,7 @@ TEST_F(SourceReaderTest, HandedOverTextStaysAndJoinsToTheLines) {
     std::string joined;
     for (const auto& [got, piece] : texts) joined += got;
     Lines lines;
-    for (std::size_t start = 0; start <= joined.size();) {
-      const std::size_t end = std::min(joined.find_first_of("\r\n", start), joined.size());
-      lines.push_back(joined.substr(start, end - start));
-      if (end == joined.size()) break;
-      start = end + 1 + (joined[end] == '\r' && end + 1 < joined.size() && joined[end + 1] == '\n');
-    }
-    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ForEachLine(joined, [&](std::string_view line, std::size_t) { lines.emplace_back(line); });
     EXPECT_TRUE(lines == expected) << lines.size() << " lines";
   }
 }

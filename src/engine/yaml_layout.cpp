@@ -32,6 +32,11 @@ std::string Quoted(std::string_view text) {
 
 }  // namespace
 
+void YamlLayout::FrameStack::Grow() {
+  // Block style goes at most kMostBlockDepth deep, so this happens once.
+  frames_.resize(std::max<std::size_t>(2 * frames_.size(), kMostBlockDepth + 1));
+}
+
 void YamlLayout::FlowStack::Push(bool object) {
   if (size_ < kKeptKinds) {
     const auto word = static_cast<std::size_t>(size_ / 64);
@@ -46,11 +51,6 @@ bool YamlLayout::FlowStack::Top() const {
   const std::int64_t at = size_ - 1;
   if (at < 0 || at >= kKeptKinds) return false;
   return (bits_[static_cast<std::size_t>(at / 64)] >> (at % 64)) & 1u;
-}
-
-void YamlLayout::FrameStack::Grow() {
-  // Block style goes at most kMostBlockDepth deep, so this happens once.
-  frames_.resize(std::max<std::size_t>(2 * frames_.size(), kMostBlockDepth + 1));
 }
 
 bool YamlLayout::FlowStack::Pop() {
